@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. With CI=true warnings are errors and the tests also run
+# under AddressSanitizer + UndefinedBehaviorSanitizer and (the audio tests) ThreadSanitizer,
+# and the fuzz target runs for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+CORVANE_SETUP_EXTRA=1 scripts/setup.sh
+
+werror=OFF
+[[ "${CI:-}" == "true" ]] && werror=ON
+
+run_suite() {  # run_suite <build dir> <ctest filter or ""> <cmake args...>
+  local dir=$1 filter=$2
+  shift 2
+  cmake -S "$root" -B "$dir" -DCORVANE_WERROR=$werror "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
+  [[ -n "$filter" ]] && args+=(-R "$filter")
+  QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest "${args[@]}"
+}
+
+run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_BENCH=ON
+
+if [[ "${CI:-}" == "true" ]]; then
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_suite build-asan "" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=address,undefined \
+      -DCORVANE_BUILD_APP=ON
+  echo "== ThreadSanitizer (audio)"
+  TSAN_OPTIONS=halt_on_error=1 \
+    run_suite build-tsan "Audio|Sdl" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread
+  if [[ -x tests/fuzz/run.sh ]]; then
+    echo "== libFuzzer"
+    tests/fuzz/run.sh build-fuzz 60
+  fi
+fi

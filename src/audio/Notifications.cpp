@@ -1,0 +1,3 @@
+#include "audio/Notifications.h"
+
+// Not written yet.

@@ -1,0 +1,3 @@
+#include "audio/Playback.h"
+
+// Not written yet.

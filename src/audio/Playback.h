@@ -1,0 +1,21 @@
+#pragma once
+// The output device and the transport commands.
+
+namespace corvane {
+
+void OpenDevice();
+void PrepareSlots();
+void QueueSlots();
+void UnprepareSlots();
+void CloseDevice();
+
+/// Opens the device and queues the four slots; false (doing nothing) when it is already open.
+bool StartPlayback();
+/// Resets, unprepares and closes the device; false (doing nothing) when it is closed.
+bool StopPlayback();
+
+void PlayCommand();
+void PauseCommand();
+void StopCommand();
+
+}  // namespace corvane

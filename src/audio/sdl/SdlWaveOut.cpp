@@ -1,0 +1,3 @@
+#include "audio/sdl/SdlWaveOut.h"
+
+// Not written yet.

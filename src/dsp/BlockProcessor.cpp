@@ -1,0 +1,3 @@
+#include "dsp/BlockProcessor.h"
+
+// Not written yet.

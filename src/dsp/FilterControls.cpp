@@ -1,0 +1,3 @@
+#include "dsp/FilterControls.h"
+
+// Not written yet.

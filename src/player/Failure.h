@@ -1,0 +1,41 @@
+#pragma once
+// Failure: the one way a routine reports that it cannot go on. The text is the Italian
+// description the user sees in the status bar and in the error box.
+
+#include <stdexcept>
+#include <string>
+
+namespace corvane {
+
+enum class FailureKind { FileOpen, DivisionByZero, Overflow, IndexOutOfRange, OutOfMemory,
+                         InvalidOperation, Cancelled, Toolkit };
+
+class Failure : public std::runtime_error {  // what(): the Italian description shown to the user
+ public:
+  Failure(FailureKind kind, const std::string& description);
+  /// A failure with the standard description of its kind.
+  explicit Failure(FailureKind kind);
+  FailureKind Kind() const;
+
+ private:
+  FailureKind kind_;
+};
+
+/// The standard Italian wording for a kind ("Divisione per zero", "Overflow", ...).
+std::string StandardDescription(FailureKind kind);
+
+/// The failure for a file that cannot be opened: names the file and the reason.
+Failure FileOpenFailure(const std::string& path, const std::string& reason);
+
+/// Runs `body` and turns a thrown std::bad_alloc into Failure(OutOfMemory), so that every
+/// trap sees one kind of exception.
+template <typename Body>
+decltype(auto) MemoryChecked(Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    throw Failure(FailureKind::OutOfMemory);
+  }
+}
+
+}  // namespace corvane

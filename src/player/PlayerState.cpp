@@ -1,0 +1,10 @@
+#include "player/PlayerState.h"
+
+namespace corvane {
+
+PlayerState& Player() {
+  static PlayerState state;
+  return state;
+}
+
+}  // namespace corvane

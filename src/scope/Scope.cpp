@@ -1,0 +1,3 @@
+#include "scope/Scope.h"
+
+// Not written yet.

@@ -1,0 +1,3 @@
+#include "ui/Layout.h"
+
+// Not written yet.

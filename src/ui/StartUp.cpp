@@ -1,0 +1,3 @@
+#include "ui/StartUp.h"
+
+// Not written yet.

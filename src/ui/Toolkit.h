@@ -1,0 +1,47 @@
+#pragma once
+// Toolkit: everything the player needs of its window (status bar, header boxes, sliders, the
+// scope picture, dialogs, the event pump and window messages). The Qt main window implements
+// it; tests install doubles. Geometry is in twips, 15 to a logical pixel.
+
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+using WindowHandle = std::uintptr_t;
+using WindowProc = std::intptr_t (*)(WindowHandle, std::uint32_t msg, std::uintptr_t wParam,
+                                     std::intptr_t lParam);
+using Colour = std::uint32_t;                        // 0x00BBGGRR
+enum class SliderId { slCF, slPL, slPH };
+enum class WindowState { Normal, Minimized, Maximized };
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+  virtual void SetStatusText(const std::string& text) = 0;           // panel 1 of SB1
+  virtual void SetBoxText(int box, const std::string& text) = 0;     // box 1..13 is Text1..Text13
+  virtual std::int32_t ReadSlider(SliderId slider) = 0;
+  virtual void ClearPicture() = 0;
+  virtual void DrawLine(float x1, float y1, float x2, float y2, Colour colour) = 0;
+  virtual void SetScale(float width, float height) = 0;
+  virtual float PictureLeft() = 0;                                    // twips
+  virtual float PictureTop() = 0;
+  virtual void SetPictureWidth(float twips) = 0;                      // throws Failure when < 0
+  virtual void SetPictureHeight(float twips) = 0;
+  virtual float InnerWidth() = 0;                                     // twips
+  virtual float InnerHeight() = 0;
+  virtual WindowState State() = 0;
+  virtual WindowHandle Handle() = 0;
+  virtual std::string ShowOpenDialog() = 0;      // the chosen path; throws Failure(Cancelled)
+  virtual void ShowMessageBox(const std::string& text, const std::string& title) = 0;
+  virtual void PumpEvents() = 0;
+  virtual WindowProc ReplaceWindowProc(WindowHandle window, WindowProc proc) = 0;  // returns old
+  virtual void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                                 std::intptr_t lParam) = 0;          // any thread
+};
+
+void SetToolkit(Toolkit* toolkit);   // the one main window; tests install their own
+/// The installed toolkit; Failure(Toolkit) when none is installed.
+Toolkit& CurrentToolkit();
+
+}  // namespace corvane

@@ -1,0 +1,2 @@
+#pragma once
+// The Qt main window (not written yet).

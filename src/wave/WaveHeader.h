@@ -1,0 +1,18 @@
+#pragma once
+// The canonical 44-byte RIFF/WAVE header as read from a file: numbers little-endian and signed,
+// tags four bytes of text each.
+
+#include <array>
+#include <cstdint>
+
+namespace corvane {
+
+struct WaveHeader {
+  std::array<char, 4> ChunkID{}; std::int32_t ChunkSize = 0; std::array<char, 4> Format{};
+  std::array<char, 4> Subchunk1ID{}; std::int32_t Subchunk1Size = 0;
+  std::int16_t AudioFormat = 0; std::int16_t NumChannels = 0; std::int32_t SampleRate = 0;
+  std::int32_t ByteRate = 0; std::int16_t BlockAlign = 0; std::int16_t BitsPerSample = 0;
+  std::array<char, 4> Subchunk2ID{}; std::int32_t Subchunk2Size = 0;
+};
+
+}  // namespace corvane

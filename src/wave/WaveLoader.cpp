@@ -1,0 +1,3 @@
+#include "wave/WaveLoader.h"
+
+// Not written yet.

@@ -1,0 +1,24 @@
+#pragma once
+// Loading a WAV file into the player: LoadWave reads the header and decodes the sample data
+// into two signed 16-bit channels, reporting progress and failures through the toolkit;
+// OpenCommand is the Open button.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "wave/WaveHeader.h"
+
+namespace corvane {
+
+/// Reads `path` into the caller's storage. Never throws: a failure is shown in the status bar
+/// and an "Errore" message box, and whatever was written before it stays.
+void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint8_t>& rawBytes,
+              std::int32_t& dataByteCount, std::vector<std::int16_t>& leftSamples,
+              std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount);
+
+/// The Open button: dialog, LoadWave into Player(), then room for a last partial block.
+/// Ends silently on any failure of its own (a cancelled dialog among them).
+void OpenCommand();
+
+}  // namespace corvane
