@@ -1,7 +1,48 @@
-#include <cstdio>
+// Corvane's start: the window, the sound backend, the window's Load, then the event loop.
 
-// The window is not built yet: say so instead of pretending.
-int main() {
-  std::puts("Corvane: la finestra non e' ancora disponibile in questa versione.");
-  return 0;
+#include <QApplication>
+#include <QIcon>
+#include <exception>
+
+#include "audio/Playback.h"
+#include "audio/WaveOut.h"
+#include "audio/sdl/SdlWaveOut.h"
+#include "player/PlayerState.h"
+#include "ui/StartUp.h"
+#include "ui/Toolkit.h"
+#include "ui/qt/MainWindow.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvane"));
+  QApplication::setDesktopFileName(QStringLiteral("corvane"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane/corvane.png")));
+
+  int status = 0;
+  {
+    corvane::MainWindow window;
+    corvane::SetToolkit(&window);
+    {
+      // Declared after the window so that it goes first: its audio thread posts to the window.
+      corvane::SdlWaveOut backend(window);
+      corvane::SetWaveOutBackend(&backend);
+      try {
+        corvane::RunStartUp();  // the window's Load, before it is first shown
+      } catch (const std::exception&) {
+        // Nothing in the start-up sequence fails over the sliders' fixed range.
+      }
+      window.show();
+      status = QApplication::exec();
+
+      // The window is closed. A device left open would keep SDL's audio thread posting to a
+      // window that is about to go: stop it, which also joins that thread.
+      try {
+        if (corvane::Player().DeviceHandle != 0) corvane::StopPlayback();
+      } catch (const std::exception&) {
+      }
+      corvane::SetWaveOutBackend(nullptr);
+    }
+    corvane::SetToolkit(nullptr);
+  }
+  return status;
 }

@@ -1,3 +1,17 @@
 #include "ui/StartUp.h"
 
-// Not written yet.
+#include "audio/Notifications.h"
+#include "dsp/FilterControls.h"
+
+namespace corvane {
+
+void RunStartUp() {
+  // The hook goes in first so that a device notification can never reach the window's own
+  // procedure; the mappings then turn the sliders' starting positions into the parameters.
+  InstallNotificationHook();
+  ApplyLowGain();
+  ApplyHighGain();
+  ApplyCutoff();
+}
+
+}  // namespace corvane

@@ -1,1 +1,314 @@
 #include "ui/qt/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <cmath>
+#include <exception>
+#include <initializer_list>
+#include <vector>
+
+#include "audio/Playback.h"
+#include "dsp/FilterControls.h"
+#include "player/Failure.h"
+#include "scope/Scope.h"
+#include "ui/Layout.h"
+#include "ui/qt/ScopeCanvas.h"
+#include "wave/WaveLoader.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kStatusBarHeight = 375 / kTwipsPerPixel;
+
+const char* const kCaptions[13] = {"ChunkID",       "ChunkSize",   "Format",     "Subchunk1ID",
+                                   "Subchunk1Size", "AudioFormat", "NumChannels", "SampleRate",
+                                   "ByteRate",      "BlockAlign",  "BitsPerSample", "Subchunk2ID",
+                                   "Subchunk2Size"};
+
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+               height / kTwipsPerPixel);
+}
+
+/// Texts come as bytes: the player's own are UTF-8, but a header tag is four bytes of whatever
+/// the file holds, which the form shows in the platform's 8-bit character set.
+QString FromBytes(const std::string& text) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (!utf8.hasError()) return decoded;
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// Runs a notification's routine. The routines have their own traps; whatever still comes out
+/// of one must not cross into Qt, and the form would ignore it.
+template <typename Routine>
+void Notify(Routine&& routine) {
+  try {
+    routine();
+  } catch (const std::exception&) {
+  } catch (...) {
+  }
+}
+
+/// The procedure the window starts with: it handles every message by doing nothing.
+std::intptr_t OwnWindowProc(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) {
+  return 0;
+}
+
+const QEvent::Type kWindowMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct WindowMessage : QEvent {
+  WindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                std::intptr_t lParam)
+      : QEvent(kWindowMessageEvent), window(window), msg(msg), wParam(wParam), lParam(lParam) {}
+  WindowHandle window;
+  std::uint32_t msg;
+  std::uintptr_t wParam;
+  std::intptr_t lParam;
+};
+
+QSlider* MakeSlider(QWidget* parent, Qt::Orientation orientation, int value, int tickInterval) {
+  auto* slider = new QSlider(orientation, parent);
+  slider->setRange(0, 100);
+  slider->setValue(value);
+  slider->setSingleStep(1);
+  slider->setPageStep(5);
+  slider->setTickInterval(tickInterval);
+  slider->setTickPosition(QSlider::TicksBelow);  // right of the track when vertical
+  // A drag reports its position when the thumb is let go, not at every step on the way.
+  slider->setTracking(false);
+  if (orientation == Qt::Vertical) {
+    // 0 at the top, and the arrow keys and wheel move the thumb the way they point.
+    slider->setInvertedAppearance(true);
+    slider->setInvertedControls(true);
+  }
+  return slider;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() : windowProc_(&OwnWindowProc) {
+  setWindowTitle(QStringLiteral("Corvane"));
+  CreateControls();
+  ConnectNotifications();
+  SetTabOrder();
+  resize(10560 / kTwipsPerPixel, 5865 / kTwipsPerPixel);
+  DockStatusBar();
+  cmdApri->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateControls() {
+  auto button = [this](const char* caption, int left) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), this);
+    b->setGeometry(Twips(left, 120, 1215, 495));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+  };
+  cmdApri = button("Apri", 120);
+  slPL = MakeSlider(this, Qt::Vertical, 0, 20);
+  slPL->setGeometry(Twips(1680, -120, 615, 975));
+  slPH = MakeSlider(this, Qt::Vertical, 0, 20);
+  slPH->setGeometry(Twips(2400, -120, 615, 975));
+  slCF = MakeSlider(this, Qt::Horizontal, 50, 10);
+  slCF->setGeometry(Twips(3120, 120, 1455, 495));
+  cmdPlay = button("Play", 4800);
+  cmdPause = button("Pausa", 6240);
+  cmdStop = button("Stop", 7680);
+
+  for (int n = 0; n < 13; ++n) {
+    const int top = 840 + 360 * n;
+    Label[n] = new QLabel(QString::fromLatin1(kCaptions[n]), this);
+    Label[n]->move(120 / kTwipsPerPixel, top / kTwipsPerPixel);
+    Label[n]->adjustSize();
+    Text[n] = new QLineEdit(this);
+    Text[n]->setGeometry(Twips(1680, top, 1815, 285));
+  }
+
+  Picture1 = new ScopeCanvas(this);
+  Picture1->setGeometry(Twips(3600, 840, 6855, 4575));
+  Picture1->setFocusPolicy(Qt::StrongFocus);
+
+  SB1 = new QStatusBar(this);
+  SB1->setSizeGripEnabled(false);
+  SB1->setFocusPolicy(Qt::NoFocus);
+  // A permanent widget, not a temporary message: tool tips and status tips cannot erase it.
+  Panel1 = new QLabel(SB1);
+  Panel1->setMinimumWidth(1);  // a long text is cut off rather than widening the bar
+  Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  SB1->addPermanentWidget(Panel1, 1);
+}
+
+void MainWindow::ConnectNotifications() {
+  connect(cmdApri, &QPushButton::clicked, this, [] { Notify(OpenCommand); });
+  connect(cmdPlay, &QPushButton::clicked, this, [] { Notify(PlayCommand); });
+  connect(cmdPause, &QPushButton::clicked, this, [] { Notify(PauseCommand); });
+  connect(cmdStop, &QPushButton::clicked, this, [] { Notify(StopCommand); });
+  // Change: the value moved (a key, a page click, a wheel step, a drag let go). Click: a mouse
+  // click on the slider, also one that leaves the thumb where it is (see eventFilter).
+  connect(slCF, &QSlider::valueChanged, this, [] { Notify(ApplyCutoff); });
+  connect(slPL, &QSlider::valueChanged, this, [] { Notify(ApplyLowGain); });
+  connect(slPH, &QSlider::valueChanged, this, [] { Notify(ApplyHighGain); });
+  for (QSlider* slider : {slCF, slPL, slPH}) slider->installEventFilter(this);
+  connect(Picture1, &ScopeCanvas::Resized, this, [] { Notify(RescaleScope); });
+}
+
+void MainWindow::SetTabOrder() {
+  std::vector<QWidget*> order{cmdApri};
+  for (QLineEdit* box : Text) order.push_back(box);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdPlay, cmdPause, cmdStop, Picture1, slPL,
+                                                     slPH, slCF})
+    order.push_back(w);
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::DockStatusBar() {
+  SB1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // The release is seen before the slider handles it: the mapping runs on the value it has,
+    // and again through valueChanged if the release moves it.
+    if (watched == slCF) Notify(ApplyCutoff);
+    if (watched == slPL) Notify(ApplyLowGain);
+    if (watched == slPH) Notify(ApplyHighGain);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == kWindowMessageEvent) {
+    const auto* m = static_cast<const WindowMessage*>(event);
+    Notify([&] { windowProc_(m->window, m->msg, m->wParam, m->lParam); });
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  DockStatusBar();
+  Notify(ApplyLayout);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Minimizing or restoring is a Resize of the form even when the size stays the same.
+  if (event->type() == QEvent::WindowStateChange) Notify(ApplyLayout);
+}
+
+// --- Toolkit
+
+void MainWindow::SetStatusText(const std::string& text) { Panel1->setText(FromBytes(text)); }
+
+void MainWindow::SetBoxText(int box, const std::string& text) {
+  if (box < 1 || box > 13) throw Failure(FailureKind::IndexOutOfRange);
+  Text[static_cast<std::size_t>(box - 1)]->setText(FromBytes(text));
+}
+
+std::int32_t MainWindow::ReadSlider(SliderId slider) {
+  switch (slider) {
+    case SliderId::slCF: return slCF->value();
+    case SliderId::slPL: return slPL->value();
+    case SliderId::slPH: return slPH->value();
+  }
+  throw Failure(FailureKind::InvalidOperation);
+}
+
+void MainWindow::ClearPicture() { Picture1->Clear(); }
+
+void MainWindow::DrawLine(float x1, float y1, float x2, float y2, Colour colour) {
+  Picture1->AddLine(x1, y1, x2, y2, colour);
+}
+
+void MainWindow::SetScale(float width, float height) { Picture1->SetScale(width, height); }
+
+float MainWindow::PictureLeft() { return static_cast<float>(Picture1->x() * kTwipsPerPixel); }
+
+float MainWindow::PictureTop() { return static_cast<float>(Picture1->y() * kTwipsPerPixel); }
+
+namespace {
+/// Twips to whole pixels; a negative or unrepresentable size is refused and changes nothing.
+int SizeInPixels(float twips) {
+  if (!(twips >= 0.0f)) throw Failure(FailureKind::InvalidOperation);
+  const double pixels = std::round(double{twips} / kTwipsPerPixel);
+  if (pixels > QWIDGETSIZE_MAX) throw Failure(FailureKind::Overflow);
+  return static_cast<int>(pixels);
+}
+}  // namespace
+
+void MainWindow::SetPictureWidth(float twips) {
+  Picture1->resize(SizeInPixels(twips), Picture1->height());
+}
+
+void MainWindow::SetPictureHeight(float twips) {
+  Picture1->resize(Picture1->width(), SizeInPixels(twips));
+}
+
+float MainWindow::InnerWidth() { return static_cast<float>(width() * kTwipsPerPixel); }
+
+float MainWindow::InnerHeight() { return static_cast<float>(height() * kTwipsPerPixel); }
+
+WindowState MainWindow::State() {
+  if (isMinimized()) return WindowState::Minimized;
+  if (isMaximized()) return WindowState::Maximized;
+  return WindowState::Normal;
+}
+
+WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(this); }
+
+std::string MainWindow::ShowOpenDialog() {
+  QString path;
+  if (openDialog) {
+    path = openDialog();
+  } else {
+    QString selected = QStringLiteral("Audio wave (*.wav)");
+    path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                        QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"),
+                                        &selected);
+  }
+  if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
+  return QFile::encodeName(path).toStdString();
+}
+
+void MainWindow::ShowMessageBox(const std::string& text, const std::string& title) {
+  if (messageBox) {
+    messageBox(FromBytes(text), FromBytes(title));
+    return;
+  }
+  QMessageBox::critical(this, FromBytes(title), FromBytes(text), QMessageBox::Ok);
+}
+
+void MainWindow::PumpEvents() { QCoreApplication::processEvents(); }
+
+WindowProc MainWindow::ReplaceWindowProc(WindowHandle window, WindowProc proc) {
+  if (window != Handle() || proc == nullptr) return nullptr;  // not this window: nothing done
+  WindowProc previous = windowProc_;
+  windowProc_ = proc;
+  return previous;
+}
+
+void MainWindow::PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
+  // Safe from any thread: Qt queues the event and delivers it on the window's thread.
+  if (window != Handle()) return;
+  QCoreApplication::postEvent(this, new WindowMessage(window, msg, wParam, lParam));
+}
+
+}  // namespace corvane

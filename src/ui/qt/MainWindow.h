@@ -1,2 +1,84 @@
 #pragma once
-// The Qt main window (not written yet).
+// The main window: the controls of the form, their notifications, and the Toolkit operations
+// the player uses to reach them. Geometry goes through the Toolkit in twips (15 to a pixel).
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "ui/Toolkit.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+
+namespace corvane {
+
+class ScopeCanvas;
+
+class MainWindow : public QWidget, public Toolkit {
+  Q_OBJECT
+
+ public:
+  MainWindow();
+  ~MainWindow() override;
+
+  // --- Toolkit
+  void SetStatusText(const std::string& text) override;
+  void SetBoxText(int box, const std::string& text) override;
+  std::int32_t ReadSlider(SliderId slider) override;
+  void ClearPicture() override;
+  void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
+  void SetScale(float width, float height) override;
+  float PictureLeft() override;
+  float PictureTop() override;
+  void SetPictureWidth(float twips) override;
+  void SetPictureHeight(float twips) override;
+  float InnerWidth() override;
+  float InnerHeight() override;
+  WindowState State() override;
+  WindowHandle Handle() override;
+  std::string ShowOpenDialog() override;
+  void ShowMessageBox(const std::string& text, const std::string& title) override;
+  void PumpEvents() override;
+  WindowProc ReplaceWindowProc(WindowHandle window, WindowProc proc) override;
+  void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                         std::intptr_t lParam) override;
+
+  // --- Stand-ins for the two modal dialogs, for tests; when empty the real dialogs open.
+  /// Returns the chosen path, or an empty text when the user cancels.
+  std::function<QString()> openDialog;
+  std::function<void(const QString& text, const QString& title)> messageBox;
+
+  // --- The controls, by their names on the form.
+  QPushButton* cmdApri;
+  QPushButton* cmdPlay;
+  QPushButton* cmdPause;
+  QPushButton* cmdStop;
+  QSlider* slCF;
+  QSlider* slPL;
+  QSlider* slPH;
+  std::array<QLabel*, 13> Label{};    // Label[0] is Label1
+  std::array<QLineEdit*, 13> Text{};  // Text[0] is Text1
+  ScopeCanvas* Picture1;
+  QStatusBar* SB1;
+  QLabel* Panel1;  // the status bar's one text panel
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ConnectNotifications();
+  void SetTabOrder();
+  void DockStatusBar();
+
+  WindowProc windowProc_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,54 @@
+#pragma once
+// Picture1: a black box that draws lines on a user scale. What is drawn since the last clear is
+// kept as a list of lines in user units, so that a resize or an expose repaints it at the new
+// size; drawing only marks the box dirty, and a repaint follows at most once per display frame.
+
+#include <QFrame>
+#include <QTimer>
+#include <vector>
+
+#include "ui/Toolkit.h"
+
+namespace corvane {
+
+class ScopeCanvas : public QFrame {
+  Q_OBJECT
+
+ public:
+  struct Line {
+    float x1, y1, x2, y2;
+    Colour colour;
+  };
+
+  explicit ScopeCanvas(QWidget* parent);
+
+  /// Forgets every line; the box shows its background alone.
+  void Clear();
+  void AddLine(float x1, float y1, float x2, float y2, Colour colour);
+  /// From now on x runs 0..width over the inner area and y 0..height; 0 or a non-finite value
+  /// has no mapping and is refused with Failure(InvalidOperation).
+  void SetScale(float width, float height);
+
+  const std::vector<Line>& Lines() const { return lines_; }
+  float ScaleWidth() const;
+  float ScaleHeight() const;
+
+ signals:
+  /// The box's Resize notification.
+  void Resized();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ScheduleRepaint();
+
+  std::vector<Line> lines_;
+  // Until a scale is set the box measures itself in twips, as a new picture box does.
+  bool userScale_ = false;
+  float scaleWidth_ = 0, scaleHeight_ = 0;
+  QTimer frameTimer_;
+};
+
+}  // namespace corvane
