@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace corvane {
 
@@ -14,5 +15,14 @@ struct WaveHeader {
   std::int32_t ByteRate = 0; std::int16_t BlockAlign = 0; std::int16_t BitsPerSample = 0;
   std::array<char, 4> Subchunk2ID{}; std::int32_t Subchunk2Size = 0;
 };
+
+constexpr int kWaveHeaderSize = 44;
+
+/// The header held by the first 44 bytes of a file, every field at its canonical offset.
+WaveHeader ParseWaveHeader(const std::array<std::uint8_t, kWaveHeaderSize>& bytes);
+
+/// The thirteen fields as the text boxes show them, ChunkID first: each tag byte as its
+/// Windows-1252 character in UTF-8, nothing trimmed; numbers as signed decimal.
+std::array<std::string, 13> WaveHeaderTexts(const WaveHeader& header);
 
 }  // namespace corvane

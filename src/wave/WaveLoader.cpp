@@ -1,3 +1,199 @@
 #include "wave/WaveLoader.h"
 
-// Not written yet.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include "player/Checked.h"
+#include "player/Failure.h"
+#include "player/PlayerState.h"
+#include "ui/Toolkit.h"
+#include "wave/FreshArray.h"
+#include "wave/WaveDecode.h"
+#include "wave/WaveFile.h"
+#include "wave/WaveProgress.h"
+
+namespace corvane {
+
+namespace {
+
+// Every load takes the next number. The event pump can start another load in the middle of
+// this one; a load that finds a newer number after a pump has been overtaken and ends silently,
+// leaving the caller's storage to the newer one.
+std::uint64_t loadGeneration = 0;
+
+constexpr std::int64_t kReadBytes = std::int64_t{1} << 20;  // data bytes per positioned read
+constexpr std::int64_t kReadPad = 8;  // what the frame that starts last reads beyond the range
+constexpr std::int64_t kSilenceBytes = std::int64_t{4} << 20;  // per step past the file's end
+// The window is pumped at every change of the progress text and at least this often between.
+constexpr auto kPumpInterval = std::chrono::milliseconds(5);
+
+enum class Outcome { Finished, Overtaken };
+
+// Step 7 for every data byte, in order, with the progress text and the pump of each byte kept
+// where they can be seen: a pump finds the arrays, RawBytes and the status text exactly as they
+// stand after the byte at which it runs. Bytes between two pumps are decoded in bulk.
+Outcome DecodeData(const WaveFile& file, DecodingMode mode, std::uint64_t generation,
+                   std::vector<std::uint8_t>& rawBytes, std::vector<std::int16_t>& leftSamples,
+                   std::vector<std::int16_t>& rightSamples, std::int64_t count) {
+  using Clock = std::chrono::steady_clock;
+  const std::int64_t bytesPerFrame = BytesPerFrame(mode);
+  // Data byte f * bytesPerFrame writes frame f, so this is the first byte whose frame lies
+  // outside the arrays; every byte before it writes inside them.
+  const auto frames = static_cast<std::int64_t>(std::min(leftSamples.size(), rightSamples.size()));
+  const std::int64_t outside = std::min(count, frames * bytesPerFrame);
+  const std::int64_t fileEnd = std::max<std::int64_t>(0, file.size - kWaveHeaderSize);
+
+  std::vector<std::uint8_t> window;
+  std::int64_t windowStart = 0, windowEnd = 0;  // data bytes that may be decoded from `window`
+  int shown = -1;
+  Clock::time_point lastPump = Clock::now();
+  for (std::int64_t i = 0; i < outside;) {
+    const int percent = ProgressPercent(i, count);
+    const bool changes = percent != shown;
+    std::int64_t end = changes ? i + 1 : std::min(NextProgressChange(i, count), outside);
+    if (i >= fileEnd) {
+      // Past the end of the file every byte is zero, and RawBytes was sized with zeros.
+      end = std::min(end, i + kSilenceBytes);
+      DecodeZeros(mode, i, end, leftSamples.data(), rightSamples.data());
+    } else {
+      if (i >= windowEnd) {
+        const std::int64_t length = std::min(kReadBytes, count - i);
+        window.resize(static_cast<std::size_t>(length + kReadPad));
+        ReadWaveBytes(file, kWaveHeaderSize + i, window.data(), length + kReadPad);
+        windowStart = i;
+        windowEnd = i + length;
+      }
+      end = std::min(end, windowEnd);
+      const std::uint8_t* bytes = window.data() + (i - windowStart);
+      std::memcpy(rawBytes.data() + i, bytes, static_cast<std::size_t>(end - i));
+      DecodeBytes(mode, bytes, i, end, leftSamples.data(), rightSamples.data());
+    }
+    i = end;
+    if (changes) {
+      CurrentToolkit().SetStatusText(ProgressText(percent));
+      shown = percent;
+    }
+    if (changes || Clock::now() - lastPump >= kPumpInterval) {
+      CurrentToolkit().PumpEvents();
+      if (loadGeneration != generation) return Outcome::Overtaken;
+      lastPump = Clock::now();
+    }
+  }
+  if (outside < count) {
+    // The byte itself is read before its frame is found to lie outside.
+    ReadWaveBytes(file, kWaveHeaderSize + outside, rawBytes.data() + outside, 1);
+    throw Failure(FailureKind::IndexOutOfRange);
+  }
+  return Outcome::Finished;
+}
+
+Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generation,
+                  WaveHeader& header, std::vector<std::uint8_t>& rawBytes,
+                  std::int32_t& dataByteCount, std::vector<std::int16_t>& leftSamples,
+                  std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount) {
+  file = OpenWaveFile(path);
+
+  std::array<std::uint8_t, kWaveHeaderSize> headerBytes{};
+  ReadWaveBytes(file, 0, headerBytes.data(), kWaveHeaderSize);
+  header = ParseWaveHeader(headerBytes);
+
+  dataByteCount = header.Subchunk2Size;
+  const std::int32_t lastByte = Sub32(dataByteCount, 1);
+  if (lastByte < 0) throw Failure(FailureKind::IndexOutOfRange);  // no data: nothing to size
+  const auto byteCount = static_cast<std::size_t>(dataByteCount);
+  SizeFresh(rawBytes, byteCount, byteCount);
+
+  frameCount = Div32(dataByteCount, header.BlockAlign);
+
+  const std::int32_t remainder = Mod32(frameCount, 512);
+  const std::int32_t lastFrame = Sub32(Add32(frameCount, remainder), 1);
+  if (lastFrame < 0) throw Failure(FailureKind::IndexOutOfRange);
+  const std::size_t arrayCount = static_cast<std::size_t>(lastFrame) + 1;
+  // Room for the Open command's lengthening to frameCount + 513, so that it never copies.
+  const std::size_t room = remainder > 0 ? static_cast<std::size_t>(frameCount) + 513 : arrayCount;
+  SizeFresh(leftSamples, arrayCount, room);
+  SizeFresh(rightSamples, arrayCount, room);
+
+  const std::optional<DecodingMode> mode =
+      ChooseDecodingMode(header.NumChannels, header.BitsPerSample);
+  if (mode && DecodeData(file, *mode, generation, rawBytes, leftSamples, rightSamples,
+                         dataByteCount) == Outcome::Overtaken)
+    return Outcome::Overtaken;
+  return Outcome::Finished;
+}
+
+// The description of the exception being handled.
+std::string CurrentDescription() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.what();
+  } catch (const std::bad_alloc&) {
+    return StandardDescription(FailureKind::OutOfMemory);
+  } catch (const std::length_error&) {
+    return StandardDescription(FailureKind::OutOfMemory);
+  } catch (...) {
+    return StandardDescription(FailureKind::InvalidOperation);
+  }
+}
+
+void ReportFailure(const std::string& description) {
+  // A toolkit that fails here as well has nowhere left to report to; each step is still tried.
+  try {
+    CurrentToolkit().SetStatusText(description);
+  } catch (...) {
+  }
+  try {
+    CurrentToolkit().ShowMessageBox(description, "Errore");
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint8_t>& rawBytes,
+              std::int32_t& dataByteCount, std::vector<std::int16_t>& leftSamples,
+              std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount) {
+  const std::uint64_t generation = ++loadGeneration;
+  WaveFile file;
+  try {
+    const Outcome outcome = LoadSteps(path, file, generation, header, rawBytes, dataByteCount,
+                                      leftSamples, rightSamples, frameCount);
+    CloseWaveFile(file);
+    if (outcome == Outcome::Overtaken) return;
+    const std::array<std::string, 13> texts = WaveHeaderTexts(header);
+    for (int box = 1; box <= 13; ++box)
+      CurrentToolkit().SetBoxText(box, texts[static_cast<std::size_t>(box - 1)]);
+    CurrentToolkit().SetStatusText("File caricato");
+  } catch (...) {
+    CloseWaveFile(file);
+    // A failure that surfaces from a pump in which a newer load ran belongs to nobody.
+    if (loadGeneration == generation) ReportFailure(CurrentDescription());
+  }
+}
+
+void OpenCommand() {
+  try {
+    const std::string path = CurrentToolkit().ShowOpenDialog();
+    PlayerState& player = Player();
+    const std::uint64_t before = loadGeneration;
+    LoadWave(path, player.Header, player.RawBytes, player.DataByteCount, player.LeftSamples,
+             player.RightSamples, player.FrameCount);
+    if (loadGeneration != before + 1) return;  // overtaken: the newer load owns the arrays
+    // Room for the block processor's last, partial block of 512 frames.
+    if (Mod32(player.FrameCount, 512) > 0) {
+      const auto count = static_cast<std::size_t>(Add32(player.FrameCount, 512)) + 1;
+      MemoryChecked([&] {
+        player.LeftSamples.resize(count);
+        player.RightSamples.resize(count);
+      });
+    }
+  } catch (...) {
+    // The command ends silently on any failure of its own, a cancelled dialog among them.
+  }
+}
+
+}  // namespace corvane
