@@ -1,3 +1,112 @@
 #include "audio/Playback.h"
 
-// Not written yet.
+#include "audio/BufferRing.h"
+#include "audio/WaveOut.h"
+#include "player/Checked.h"
+#include "player/Failure.h"
+#include "player/PlayerState.h"
+#include "ui/Toolkit.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint32_t kSlotBytes = 2048;  // 512 frames of two 16-bit samples
+
+// The byte rate has no 32-bit result for an absurd SampleRate. Opening with a made-up rate
+// would only fail later and silently, so the device stays closed and the user is told why.
+void ReportUnopenable(const Failure& failure) {
+  try {
+    CurrentToolkit().SetStatusText(failure.what());
+  } catch (const Failure&) {
+    // Nothing else can show it.
+  }
+}
+
+}  // namespace
+
+void OpenDevice() {
+  const std::int32_t sampleRate = Player().Header.SampleRate;
+  WAVEFORMATEX format{};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = 2;
+  format.nSamplesPerSec = static_cast<std::uint32_t>(sampleRate);
+  try {
+    format.nAvgBytesPerSec = static_cast<std::uint32_t>(Mul32(sampleRate, 4));
+  } catch (const Failure& failure) {
+    ReportUnopenable(failure);
+    return;
+  }
+  format.nBlockAlign = 4;
+  format.wBitsPerSample = 16;
+  format.cbSize = 0;
+  const WindowHandle window = CurrentToolkit().Handle();
+  waveOutOpen(&Player().DeviceHandle, WAVE_MAPPER, &format, window, 0, CALLBACK_WINDOW);
+}
+
+void PrepareSlots() {
+  BufferRing& ring = Ring();
+  for (std::size_t i = 0; i < ring.SlotHeaders.size(); ++i) {
+    WAVEHDR& header = ring.SlotHeaders[i];
+    header.lpData = reinterpret_cast<char*>(ring.SlotSamples[i].data());
+    header.dwBufferLength = kSlotBytes;
+    header.dwUser = i;
+    header.dwFlags = 0;
+    waveOutPrepareHeader(Player().DeviceHandle, &header, kWaveHdrSize);
+  }
+}
+
+void QueueSlots() {
+  for (WAVEHDR& header : Ring().SlotHeaders)
+    waveOutWrite(Player().DeviceHandle, &header, kWaveHdrSize);
+}
+
+void UnprepareSlots() {
+  for (WAVEHDR& header : Ring().SlotHeaders)
+    waveOutUnprepareHeader(Player().DeviceHandle, &header, kWaveHdrSize);
+}
+
+void CloseDevice() {
+  waveOutClose(Player().DeviceHandle);
+  // Taken as closed whatever the close said, so that the next Play opens afresh.
+  Player().DeviceHandle = 0;
+}
+
+bool StartPlayback() {
+  if (Player().DeviceHandle != 0) return false;
+  OpenDevice();
+  PrepareSlots();
+  QueueSlots();
+  return true;
+}
+
+bool StopPlayback() {
+  if (Player().DeviceHandle == 0) return false;
+  waveOutReset(Player().DeviceHandle);
+  UnprepareSlots();
+  CloseDevice();
+  return true;
+}
+
+// The commands run from button clicks: a failure of the window itself must not reach the
+// toolkit's event handling.
+void PlayCommand() {
+  try {
+    StartPlayback();
+  } catch (const Failure&) {
+  }
+}
+
+void PauseCommand() {
+  try {
+    StopPlayback();
+  } catch (const Failure&) {
+  }
+}
+
+void StopCommand() {
+  PauseCommand();
+  Player().FramePos = 0;
+}
+
+}  // namespace corvane

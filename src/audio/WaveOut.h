@@ -51,6 +51,9 @@ inline constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 inline constexpr MMRESULT WAVERR_UNPREPARED = 34;
 inline constexpr MMRESULT WAVERR_SYNC = 35;
 
+/// The size argument of the header calls: the header record's size in this layout.
+inline constexpr std::uint32_t kWaveHdrSize = sizeof(WAVEHDR);
+
 class WaveOutBackend {
  public:
   virtual ~WaveOutBackend() = default;

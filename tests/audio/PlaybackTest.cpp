@@ -1,0 +1,206 @@
+// Play, Pause and Stop against a backend that records the waveOut calls.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/BufferRing.h"
+#include "audio/Playback.h"
+#include "audio/RecordingWaveOut.h"
+#include "player/PlayerState.h"
+#include "support/RecordingToolkit.h"
+
+namespace corvane {
+namespace {
+
+using testing::BackendScope;
+using testing::RecordingWaveOut;
+using testing::ToolkitScope;
+using Calls = std::vector<std::string>;
+
+const std::string kSize = std::to_string(sizeof(WAVEHDR));
+
+Calls OpenPrepareQueue(const std::string& handle) {
+  Calls calls{"open:ffffffff:5150:10000:DeviceHandle"};
+  for (int i = 0; i < 4; ++i)
+    calls.push_back("prepare:" + handle + ":slot" + std::to_string(i) + ":" + kSize);
+  for (int i = 0; i < 4; ++i)
+    calls.push_back("write:" + handle + ":slot" + std::to_string(i) + ":" + kSize);
+  return calls;
+}
+
+Calls ResetUnprepareClose() {
+  Calls calls{"reset:77"};
+  for (int i = 0; i < 4; ++i) calls.push_back("unprepare:77:slot" + std::to_string(i) + ":" + kSize);
+  calls.push_back("close:77");
+  return calls;
+}
+
+class AudioPlaybackTest : public ::testing::Test {
+ protected:
+  ToolkitScope scope;
+  Calls log;
+  RecordingWaveOut backend{log};
+  BackendScope installed{backend};
+};
+
+TEST_F(AudioPlaybackTest, PlayOpensPreparesAndQueuesTheFourSlotsOfSilence) {
+  Player().Header.SampleRate = 44100;
+  // Leftovers in the headers must not survive the preparation.
+  for (WAVEHDR& header : Ring().SlotHeaders) header = {nullptr, 7, 0, 99, 0xFF, 0, nullptr, 0};
+
+  EXPECT_TRUE(StartPlayback());
+
+  EXPECT_EQ(log, OpenPrepareQueue("77"));
+  EXPECT_EQ(Player().DeviceHandle, 0x77u);
+  ASSERT_EQ(backend.prepared.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(backend.prepared[i].lpData, reinterpret_cast<char*>(Ring().SlotSamples[i].data()));
+    EXPECT_EQ(backend.prepared[i].dwBufferLength, 2048u);
+    EXPECT_EQ(backend.prepared[i].dwUser, i);
+    EXPECT_EQ(backend.prepared[i].dwFlags, 0u);
+  }
+  ASSERT_EQ(backend.written.size(), 4u);
+  for (const auto& slot : backend.written) EXPECT_EQ(slot, std::vector<std::int16_t>(1024, 0));
+}
+
+TEST_F(AudioPlaybackTest, PlayWhileOpenDoesNothing) {
+  Player().DeviceHandle = 0x77;
+  EXPECT_FALSE(StartPlayback());
+  PlayCommand();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(Player().DeviceHandle, 0x77u);
+}
+
+TEST_F(AudioPlaybackTest, PauseResetsUnpreparesAndClosesOnlyWhenOpen) {
+  Player().FramePos = 700;
+  EXPECT_FALSE(StopPlayback());
+  EXPECT_TRUE(log.empty());
+
+  Player().DeviceHandle = 0x77;
+  PauseCommand();
+  EXPECT_EQ(log, ResetUnprepareClose());
+  EXPECT_EQ(Player().DeviceHandle, 0u);
+  EXPECT_EQ(Player().FramePos, 700);
+}
+
+TEST_F(AudioPlaybackTest, CloseCountsAsClosedWhateverTheDeviceAnswers) {
+  Player().DeviceHandle = 0x77;
+  backend.result = MMSYSERR_INVALHANDLE;
+  EXPECT_TRUE(StopPlayback());
+  EXPECT_EQ(log, ResetUnprepareClose());
+  EXPECT_EQ(Player().DeviceHandle, 0u);
+}
+
+TEST_F(AudioPlaybackTest, StopRewindsWhetherOrNotTheDeviceWasOpen) {
+  Player().FramePos = 1536;
+  StopCommand();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(Player().FramePos, 0);
+
+  Player().DeviceHandle = 0x77;
+  Player().FramePos = 2048;
+  Player().LeftCharge = 3.5f;
+  Player().RightCharge = -1.25f;
+  Ring().SlotSamples[1][5] = 1234;
+  StopCommand();
+  EXPECT_EQ(log, ResetUnprepareClose());
+  EXPECT_EQ(Player().FramePos, 0);
+  EXPECT_EQ(Player().DeviceHandle, 0u);
+  // Only the position is rewound: the filter and the slots keep what they had.
+  EXPECT_EQ(Player().LeftCharge, 3.5f);
+  EXPECT_EQ(Player().RightCharge, -1.25f);
+  EXPECT_EQ(Ring().SlotSamples[1][5], 1234);
+}
+
+TEST_F(AudioPlaybackTest, FormatIsAlwaysSixteenBitStereoAtTheFileRate) {
+  struct Case {
+    std::int32_t sampleRate;
+    std::int16_t numChannels, bitsPerSample;
+    std::uint32_t avgBytesPerSec;
+  };
+  const Case cases[] = {
+      {22050, 1, 8, 88200},      {22050, 2, 32, 88200},
+      {44100, 2, 16, 176400},    {0, 0, 0, 0},  // nothing loaded: the open is tried at rate 0
+      {536870911, 2, 16, 2147483644u},
+      {-536870912, 2, 16, 0x80000000u},  // a negative rate still has a 32-bit product
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sampleRate);
+    Player().Header.SampleRate = c.sampleRate;
+    Player().Header.NumChannels = c.numChannels;
+    Player().Header.BitsPerSample = c.bitsPerSample;
+    Player().Header.BlockAlign = 3;
+    Player().Header.ByteRate = 12345;
+    backend.formats.clear();
+    Player().DeviceHandle = 0;
+    StartPlayback();
+    ASSERT_EQ(backend.formats.size(), 1u);
+    const WAVEFORMATEX& f = backend.formats[0];
+    EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(f.nChannels, 2);
+    EXPECT_EQ(f.nSamplesPerSec, static_cast<std::uint32_t>(c.sampleRate));
+    EXPECT_EQ(f.nAvgBytesPerSec, c.avgBytesPerSec);
+    EXPECT_EQ(f.nBlockAlign, 4);
+    EXPECT_EQ(f.wBitsPerSample, 16);
+    EXPECT_EQ(f.cbSize, 0);
+  }
+}
+
+// A rate whose byte rate has no 32-bit value cannot be asked of the device: it stays closed,
+// the user reads why, and the rest of Play runs against the closed handle as after any
+// failed open.
+TEST_F(AudioPlaybackTest, RateWithoutByteRateLeavesTheDeviceClosedAndSaysSo) {
+  for (std::int32_t rate : {536870912, -536870913, 2147483647}) {
+    SCOPED_TRACE(rate);
+    log.clear();
+    scope.toolkit().status.clear();
+    Player().Header.SampleRate = rate;
+    EXPECT_TRUE(StartPlayback());
+    EXPECT_EQ(Player().DeviceHandle, 0u);
+    EXPECT_EQ(scope.toolkit().status, "Overflow");
+    Calls expected = OpenPrepareQueue("0");
+    expected.erase(expected.begin());
+    EXPECT_EQ(log, expected);
+  }
+}
+
+TEST_F(AudioPlaybackTest, FailedOpenStillPreparesAndQueuesOnTheClosedHandle) {
+  Player().Header.SampleRate = 44100;
+  backend.result = MMSYSERR_BADDEVICEID;
+  EXPECT_TRUE(StartPlayback());
+  EXPECT_EQ(log, OpenPrepareQueue("0"));
+  EXPECT_EQ(Player().DeviceHandle, 0u);
+}
+
+TEST_F(AudioPlaybackTest, SecondPlayQueuesTheSlotsAsTheyAreWithoutProcessing) {
+  Player().Header.SampleRate = 44100;
+  PlayCommand();
+  PauseCommand();
+  // Blocks written after the pause, in an order other than the slots'.
+  for (std::size_t i = 0; i < 4; ++i) Ring().SlotSamples[3 - i].fill(static_cast<std::int16_t>(i + 1));
+  Player().FramePos = 2560;
+  log.clear();
+  backend.written.clear();
+
+  PlayCommand();
+
+  EXPECT_EQ(log, OpenPrepareQueue("77"));
+  ASSERT_EQ(backend.written.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(backend.written[i], std::vector<std::int16_t>(1024, static_cast<std::int16_t>(4 - i)));
+  EXPECT_EQ(Player().FramePos, 2560);
+}
+
+TEST_F(AudioPlaybackTest, CommandsDoNotThrowWithoutAWindow) {
+  SetToolkit(nullptr);
+  Player().Header.SampleRate = 44100;
+  EXPECT_NO_THROW(PlayCommand());
+  EXPECT_EQ(Player().DeviceHandle, 0u);
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
+}  // namespace corvane
