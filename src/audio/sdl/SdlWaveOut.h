@@ -1,4 +1,52 @@
 #pragma once
-// The SDL2 backend of the waveOut layer.
+// The SDL2 backend of the waveOut layer. Each open device is an SDL audio device whose
+// callback, on SDL's audio thread, plays the queued headers in place and posts every header it
+// has taken in full back to the callback window as MM_WOM_DONE.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
 
 #include "audio/WaveOut.h"
+#include "ui/Toolkit.h"
+
+namespace corvane {
+
+class SdlWaveOut : public WaveOutBackend {
+ public:
+  /// The highest rate a device is opened at; anything above is taken as a broken header.
+  static constexpr std::uint32_t kMaxSampleRate = 768000;
+  /// Frames the device asks for per callback: well under a slot, so a ring of four never starves.
+  static constexpr std::uint16_t kDeviceFrames = 256;
+
+  /// Notifications are posted through `toolkit`, which must outlive the backend.
+  explicit SdlWaveOut(Toolkit& toolkit);
+  ~SdlWaveOut() override;  // closes whatever is still open, without notifications
+  SdlWaveOut(const SdlWaveOut&) = delete;
+  SdlWaveOut& operator=(const SdlWaveOut&) = delete;
+
+  MMRESULT Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFORMATEX* format,
+                std::uintptr_t callback, std::uintptr_t instance, std::uint32_t flags) override;
+  MMRESULT PrepareHeader(HWAVEOUT device, WAVEHDR* header, std::uint32_t size) override;
+  MMRESULT Write(HWAVEOUT device, WAVEHDR* header, std::uint32_t size) override;
+  MMRESULT Reset(HWAVEOUT device) override;
+  MMRESULT UnprepareHeader(HWAVEOUT device, WAVEHDR* header, std::uint32_t size) override;
+  MMRESULT Close(HWAVEOUT device) override;
+
+  /// Audio callbacks that found the queue empty and padded their buffer with silence, counted
+  /// only while output runs (from a device's first Write until its Reset), over all devices.
+  std::uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+
+ private:
+  struct Device;
+  Device* Find(HWAVEOUT handle);
+
+  Toolkit& toolkit_;
+  bool audioReady_;
+  HWAVEOUT nextHandle_ = 1;  // never reused, so a closed handle stays invalid
+  std::map<HWAVEOUT, std::unique_ptr<Device>> devices_;
+  std::atomic<std::uint64_t> underruns_{0};
+};
+
+}  // namespace corvane
