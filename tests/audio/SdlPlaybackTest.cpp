@@ -1,0 +1,202 @@
+// Playback end to end on SDL's disk driver, which writes the real output stream to a file at
+// real-time pace: a generated file is opened, played, and the window procedure keeps the ring
+// turning as posted messages are delivered on the test's thread. The stream must be the four
+// slots queued at Play followed by every block as the block processor left it in its slot.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "audio/BufferRing.h"
+#include "audio/Notifications.h"
+#include "audio/Playback.h"
+#include "audio/RecordingWaveOut.h"
+#include "audio/sdl/SdlWaveOut.h"
+#include "dsp/FilterControls.h"
+#include "player/PlayerState.h"
+#include "support/RecordingToolkit.h"
+#include "support/WaveFixture.h"
+#include "wave/WaveLoader.h"
+
+namespace corvane {
+namespace {
+
+using testing::BackendScope;
+using testing::PostedMessage;
+using testing::TempDir;
+using testing::ToolkitScope;
+using testing::WaveSpec;
+using Samples = std::vector<std::int16_t>;
+
+constexpr std::int32_t kFrames = 3000;  // not a whole number of blocks: the file wraps mid-block
+constexpr std::size_t kSlotValues = 1024;
+
+WaveSpec Tone() {
+  Samples interleaved;
+  for (std::int32_t i = 0; i < kFrames; ++i) {
+    interleaved.push_back(static_cast<std::int16_t>((i * 37) % 20001 - 10000));
+    interleaved.push_back(static_cast<std::int16_t>(5000 - (i * 53) % 10001));
+  }
+  WaveSpec spec;
+  spec.sampleRate = 44100;
+  spec.data = testing::Bytes16(interleaved);
+  return spec;
+}
+
+Samples ReadStream(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  Samples samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                           static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+  return samples;
+}
+
+// `captured` must be silence from before the first buffer was queued, then `expected` from its
+// start for at least `mustPlay` values, then silence (a buffer cut short by the reset).
+void ExpectPlayed(const Samples& captured, const Samples& expected, std::size_t mustPlay) {
+  auto firstSound = [](const Samples& s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == 0) ++i;
+    return i;
+  };
+  const std::size_t expectedStart = firstSound(expected);
+  const std::size_t capturedStart = firstSound(captured);
+  ASSERT_LT(expectedStart, mustPlay) << "the run is too short to hear anything";
+  ASSERT_GE(capturedStart, expectedStart) << "sound came before the queued silence";
+  const std::size_t lead = capturedStart - expectedStart;
+  EXPECT_EQ(lead % 2, 0u) << "the stream is not frame-aligned";
+  std::size_t matched = 0;
+  while (lead + matched < captured.size() && matched < expected.size() &&
+         captured[lead + matched] == expected[matched])
+    ++matched;
+  EXPECT_GE(matched, mustPlay) << "first difference at value " << matched << " of the stream";
+  for (std::size_t i = lead + matched; i < captured.size(); ++i)
+    ASSERT_EQ(captured[i], 0) << "unexpected sound at value " << i - lead;
+}
+
+class SdlPlaybackTest : public ::testing::Test {
+ protected:
+  SdlPlaybackTest() {
+    toolkit().sliders = {{SliderId::slCF, 50}, {SliderId::slPL, 30}, {SliderId::slPH, 60}};
+    InstallNotificationHook();
+    ApplyLowGain();
+    ApplyHighGain();
+    ApplyCutoff();
+    toolkit().dialogAnswers.push_back(dir.Write("tone.wav", Tone()));
+    OpenCommand();
+  }
+
+  testing::RecordingToolkit& toolkit() { return scope.toolkit(); }
+
+  // Play into a fresh capture file; the stream is expected to start with the slots as they are.
+  void Play(const std::string& name) {
+    capture = (dir.path() / name).string();
+    SDL_setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    expected.clear();
+    for (const auto& slot : Ring().SlotSamples) expected.insert(expected.end(), slot.begin(), slot.end());
+    donesPlayed = 0;
+    PlayCommand();
+  }
+
+  // Runs the window's message loop: every posted message through the window procedure; after
+  // a DONE, the refilled slot is what the device plays next.
+  void Deliver() {
+    for (const PostedMessage& m : toolkit().TakePosted()) {
+      toolkit().windowProc(m.window, m.msg, m.wParam, m.lParam);
+      if (m.msg != MM_WOM_DONE) continue;
+      ++dones;
+      if (Player().DeviceHandle == 0) continue;  // after Pause: refilled, never played
+      ++donesPlayed;
+      const auto& slot = Ring().SlotSamples[reinterpret_cast<const WAVEHDR*>(m.lParam)->dwUser];
+      expected.insert(expected.end(), slot.begin(), slot.end());
+      // FramePos moved on by one block, wrapping at the end of the file.
+      framePos = (framePos + 512) % kFrames;
+      EXPECT_EQ(Player().FramePos, framePos);
+    }
+  }
+
+  void RunFor(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      Deliver();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Deliver();
+  }
+
+  // Pause or Stop, then the messages the device still posted; checks the captured stream.
+  void StopAndCheck(void (*command)()) {
+    const std::size_t mustPlay = donesPlayed * kSlotValues;  // each played DONE: a whole slot
+    command();
+    EXPECT_EQ(Player().DeviceHandle, 0u);
+    Deliver();
+    EXPECT_EQ(toolkit().status, "Riproduzione interrotta");
+    ExpectPlayed(ReadStream(capture), expected, mustPlay);
+  }
+
+  ToolkitScope scope;
+  TempDir dir;
+  SdlWaveOut backend{scope.toolkit()};
+  BackendScope installed{backend};
+  std::string capture;
+  Samples expected;
+  std::size_t dones = 0, donesPlayed = 0;
+  std::int32_t framePos = 0;
+};
+
+TEST_F(SdlPlaybackTest, RingPlaysFourSilentSlotsThenEveryBlockBitExact) {
+  ASSERT_EQ(Player().FrameCount, kFrames);
+  ASSERT_EQ(Player().Header.SampleRate, 44100);
+  Play("first.raw");
+  RunFor(2.5);
+  EXPECT_EQ(toolkit().status, "Riproduzione in corso...");
+  EXPECT_GT(donesPlayed, 150u);  // 2.5 s is about 215 blocks
+  StopAndCheck(&PauseCommand);
+  EXPECT_EQ(backend.Underruns(), 0u);
+}
+
+TEST_F(SdlPlaybackTest, PlayAfterPauseQueuesTheSlotsWithTheirBlocksAndGoesOn) {
+  Play("first.raw");
+  RunFor(1.0);
+  StopAndCheck(&PauseCommand);
+  // The buffers handed back by the reset were refilled after the pause: the position moved on.
+  const std::int32_t pausedAt = Player().FramePos;
+  std::int32_t walked = framePos;
+  for (std::size_t i = donesPlayed; i < dones; ++i) walked = (walked + 512) % kFrames;
+  EXPECT_EQ(pausedAt, walked);
+
+  framePos = pausedAt;
+  Play("second.raw");
+  EXPECT_EQ(Player().FramePos, pausedAt);  // nothing is processed before the slots go out
+  RunFor(1.0);
+  StopAndCheck(&PauseCommand);
+  EXPECT_EQ(backend.Underruns(), 0u);
+}
+
+TEST_F(SdlPlaybackTest, StopRewindsAndLeavesTheDeviceClosed) {
+  Play("first.raw");
+  RunFor(0.5);
+  StopCommand();
+  EXPECT_EQ(Player().FramePos, 0);
+  EXPECT_EQ(Player().DeviceHandle, 0u);
+  const std::size_t mustPlay = donesPlayed * kSlotValues;
+  const std::size_t before = dones;
+  Deliver();
+  // The reset handed back at most the four slots; each was refilled from the rewound position.
+  EXPECT_LE(dones - before, 4u);
+  EXPECT_EQ(Player().FramePos, static_cast<std::int32_t>(512 * (dones - before)));
+  EXPECT_EQ(toolkit().status, "Riproduzione interrotta");
+  ExpectPlayed(ReadStream(capture), expected, mustPlay);
+  EXPECT_EQ(backend.Underruns(), 0u);
+}
+
+}  // namespace
+}  // namespace corvane
