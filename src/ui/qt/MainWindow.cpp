@@ -45,7 +45,7 @@ QRect Twips(int left, int top, int width, int height) {
 /// Texts come as bytes: the player's own are UTF-8, but a header tag is four bytes of whatever
 /// the file holds, which the form shows in the platform's 8-bit character set.
 QString FromBytes(const std::string& text) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
   if (!utf8.hasError()) return decoded;
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
