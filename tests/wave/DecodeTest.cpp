@@ -1,0 +1,305 @@
+// Decoding: the six modes and their conversions, the sizes of the arrays, and the files whose
+// sizes do not line up (partial frames, a BlockAlign that disagrees, data past the end).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "WaveTestSupport.h"
+#include "player/PlayerState.h"
+#include "support/RecordingToolkit.h"
+#include "support/WaveFixture.h"
+#include "wave/WaveLoader.h"
+
+namespace corvane::testing {
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+
+struct ModeCase {
+  const char* name;
+  std::int16_t channels, bits;
+  std::vector<std::uint8_t> data;
+  Samples left, right;
+};
+
+class DecodingMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(DecodingMode, DecodesEveryFrameIntoBothArrays) {
+  const ModeCase& c = GetParam();
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.numChannels = c.channels;
+  spec.bitsPerSample = c.bits;
+  spec.data = c.data;
+  LoadIntoPlayer(dir.Write("mode.wav", spec));
+
+  const PlayerState& p = Player();
+  const auto frames = static_cast<std::int32_t>(c.left.size());
+  EXPECT_EQ(scope.toolkit().status, "File caricato");
+  EXPECT_EQ(p.DataByteCount, static_cast<std::int32_t>(c.data.size()));
+  EXPECT_EQ(p.FrameCount, frames);
+  EXPECT_EQ(p.RawBytes, c.data);
+  Samples left = c.left, right = c.right;
+  left.resize(static_cast<std::size_t>(frames + frames % 512));  // the rest stays zero
+  right.resize(left.size());
+  EXPECT_EQ(p.LeftSamples, left);
+  EXPECT_EQ(p.RightSamples, right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DecodingMode,
+    ::testing::Values(
+        ModeCase{"Mono8", 1, 8, {0, 128, 255, 1}, {-32768, 0, 32512, -32512},
+                 {-32768, 0, 32512, -32512}},
+        ModeCase{"Stereo8", 2, 8, {0, 255, 128, 64}, {-32768, 0}, {32512, -16384}},
+        ModeCase{"Mono16", 1, 16, Bytes16({1, -1, 32767, -32768}), {1, -1, 32767, -32768},
+                 {1, -1, 32767, -32768}},
+        ModeCase{"Stereo16", 2, 16, Bytes16({100, -200, 300, -400}), {100, 300}, {-200, -400}},
+        ModeCase{"Mono32", 1, 32,
+                 Bytes32({-1, -65536, -65537, 65535, INT_MAX, INT_MIN, 5 * 65536 + 3, -131072}),
+                 {0, -1, -1, 0, 32767, -32768, 5, -2}, {0, -1, -1, 0, 32767, -32768, 5, -2}},
+        ModeCase{"Stereo32", 2, 32, Bytes32({-1, -65536, -65537, 65535}), {0, -1}, {-1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SizeCase {
+  std::int32_t frames;
+  std::size_t afterLoad, afterOpen;
+};
+
+class ArraySizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ArraySizes, LoadLeavesRoomForTheLastBlockAndOpenLengthensInPlace) {
+  const SizeCase& c = GetParam();
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  Samples interleaved;
+  for (std::int32_t f = 0; f < c.frames; ++f) {
+    interleaved.push_back(static_cast<std::int16_t>(f + 1));
+    interleaved.push_back(static_cast<std::int16_t>(-f - 1));
+  }
+  spec.data = Bytes16(interleaved);
+  const std::string path = dir.Write("sized.wav", spec);
+
+  LoadIntoPlayer(path);
+  EXPECT_EQ(Player().FrameCount, c.frames);
+  EXPECT_EQ(Player().LeftSamples.size(), c.afterLoad);
+  EXPECT_EQ(Player().RightSamples.size(), c.afterLoad);
+
+  const std::int16_t* leftStorage = nullptr;
+  scope.toolkit().onPump = [&] { leftStorage = Player().LeftSamples.data(); };
+  scope.toolkit().dialogAnswers = {path};
+  OpenCommand();
+  const PlayerState& p = Player();
+  ASSERT_EQ(p.LeftSamples.size(), c.afterOpen);
+  ASSERT_EQ(p.RightSamples.size(), c.afterOpen);
+  EXPECT_EQ(p.LeftSamples.data(), leftStorage) << "the lengthening moved the array";
+  for (std::size_t f = 0; f < c.afterOpen; ++f) {
+    const bool inFile = f < static_cast<std::size_t>(c.frames);
+    ASSERT_EQ(p.LeftSamples[f], inFile ? static_cast<std::int16_t>(f + 1) : 0) << f;
+    ASSERT_EQ(p.RightSamples[f], inFile ? static_cast<std::int16_t>(-1 - static_cast<int>(f)) : 0)
+        << f;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ArraySizes,
+                         ::testing::Values(SizeCase{1, 2, 514}, SizeCase{100, 200, 613},
+                                           SizeCase{512, 512, 512}, SizeCase{513, 514, 1026},
+                                           SizeCase{1024, 1024, 1024}));
+
+struct UnmatchedCase {
+  std::int16_t channels, bits;
+};
+
+class UnmatchedMode : public ::testing::TestWithParam<UnmatchedCase> {};
+
+TEST_P(UnmatchedMode, LoadsAsSilenceOfFullSizeWithoutProgress) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.numChannels = GetParam().channels;
+  spec.bitsPerSample = GetParam().bits;
+  spec.blockAlign = 4;
+  spec.data = PatternBytes(40);
+  LoadIntoPlayer(dir.Write("other.wav", spec));
+
+  const PlayerState& p = Player();
+  EXPECT_EQ(p.FrameCount, 10);
+  EXPECT_EQ(p.RawBytes, std::vector<std::uint8_t>(40));
+  EXPECT_EQ(p.LeftSamples, Samples(20));
+  EXPECT_EQ(p.RightSamples, Samples(20));
+  EXPECT_EQ(scope.toolkit().pumps, 0);
+  const auto& calls = scope.toolkit().calls;
+  ASSERT_EQ(calls.size(), 14u) << "thirteen boxes and the final status, nothing else";
+  EXPECT_EQ(calls.front(), "box:1:RIFF");
+  EXPECT_EQ(calls.back(), "status:File caricato");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, UnmatchedMode,
+                         ::testing::Values(UnmatchedCase{2, 24}, UnmatchedCase{6, 16},
+                                           UnmatchedCase{0, 8}, UnmatchedCase{-2, 16},
+                                           UnmatchedCase{1, 12}, UnmatchedCase{3, 8}));
+
+TEST(PartialFrame, LastFrameTakesInTheBytesThatFollowTheData) {
+  ToolkitScope scope;
+  TempDir dir;
+  for (const bool withTrailer : {true, false}) {
+    WaveSpec spec;
+    Samples samples(200, 9);
+    samples.push_back(-5);  // half of frame 100
+    spec.data = Bytes16(samples);
+    if (withTrailer) spec.trailer = {0x34, 0x12, 0xAA};
+    LoadIntoPlayer(dir.Write("partial.wav", spec));
+    const PlayerState& p = Player();
+    EXPECT_EQ(scope.toolkit().status, "File caricato");
+    EXPECT_EQ(p.FrameCount, 100);
+    ASSERT_EQ(p.LeftSamples.size(), 200u);
+    EXPECT_EQ(p.LeftSamples[100], -5);
+    // Past the end of the file the bytes read as zero.
+    EXPECT_EQ(p.RightSamples[100], withTrailer ? 0x1234 : 0);
+    EXPECT_EQ(p.LeftSamples[101], 0);
+  }
+}
+
+TEST(PartialFrame, StereoEightBitWritesOnlyTheLeftSampleOfTheLastFrame) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.numChannels = 2;
+  spec.bitsPerSample = 8;
+  spec.data = {10, 20, 30, 40, 50};
+  spec.trailer = {60};
+  LoadIntoPlayer(dir.Write("partial8.wav", spec));
+  EXPECT_EQ(Player().FrameCount, 2);
+  EXPECT_EQ(Player().LeftSamples, (Samples{-30208, -25088, -19968, 0}));
+  EXPECT_EQ(Player().RightSamples, (Samples{-27648, -22528, 0, 0}));
+}
+
+TEST(PartialFrame, FailsAfterTheWholeFramesWhenNoRoomIsLeft) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.data = PatternBytes(512 * 4 + 2);
+  LoadIntoPlayer(dir.Write("full.wav", spec));
+
+  const PlayerState& p = Player();
+  const auto& calls = scope.toolkit().calls;
+  const std::string failure = StandardDescription(FailureKind::IndexOutOfRange);
+  EXPECT_EQ(scope.toolkit().messageBoxes,
+            (std::vector<std::pair<std::string, std::string>>{{failure, "Errore"}}));
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[calls.size() - 3], "status:99%");
+  EXPECT_EQ(calls[calls.size() - 2], "status:" + failure);
+  EXPECT_EQ(p.FrameCount, 512);
+  ASSERT_EQ(p.LeftSamples.size(), 512u);
+  const Channels model = ModelDecode(2, 16, spec.data, 2048, 512);
+  EXPECT_EQ(p.LeftSamples, model.left);
+  EXPECT_EQ(p.RightSamples, model.right);
+  // The failing byte itself was read; the one after it was not.
+  EXPECT_EQ(p.RawBytes[2048], spec.data[2048]);
+  EXPECT_EQ(p.RawBytes[2049], 0);
+}
+
+TEST(BlockAlignMismatch, SmallerBlockAlignLeavesTheUpperHalfSilent) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.blockAlign = 2;
+  spec.data = PatternBytes(400);
+  LoadIntoPlayer(dir.Write("ba2.wav", spec));
+  EXPECT_EQ(scope.toolkit().status, "File caricato");
+  EXPECT_EQ(Player().FrameCount, 200);
+  const Channels model = ModelDecode(2, 16, spec.data, 400, 400);
+  EXPECT_EQ(Player().LeftSamples, model.left);
+  EXPECT_EQ(Player().RightSamples, model.right);
+  EXPECT_EQ(Player().LeftSamples[100], 0);
+}
+
+TEST(BlockAlignMismatch, LargerBlockAlignFitsWhileTheArraysHoldEveryFrame) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.blockAlign = 8;
+  spec.data = PatternBytes(400);
+  LoadIntoPlayer(dir.Write("ba8.wav", spec));
+  EXPECT_EQ(scope.toolkit().status, "File caricato");
+  EXPECT_EQ(Player().FrameCount, 50);
+  const Channels model = ModelDecode(2, 16, spec.data, 400, 100);
+  EXPECT_EQ(Player().LeftSamples, model.left);
+  EXPECT_EQ(Player().RightSamples, model.right);
+}
+
+TEST(BlockAlignMismatch, LargerBlockAlignFailsAtTheFirstFrameOutsideAndOpenStillLengthens) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.blockAlign = 8;
+  spec.data = PatternBytes(1100 * 4);  // 1100 frames declared as 550: arrays of 588
+  scope.toolkit().dialogAnswers = {dir.Write("ba8-long.wav", spec)};
+  OpenCommand();
+
+  const PlayerState& p = Player();
+  EXPECT_EQ(scope.toolkit().status, StandardDescription(FailureKind::IndexOutOfRange));
+  EXPECT_EQ(scope.toolkit().messageBoxes.size(), 1u);
+  EXPECT_EQ(p.FrameCount, 550);
+  // What was decoded stays; the Open command then lengthens to 550 + 513 as after any load.
+  Channels model = ModelDecode(2, 16, spec.data, 588 * 4, 588);
+  model.left.resize(1063);
+  model.right.resize(1063);
+  EXPECT_EQ(p.LeftSamples, model.left);
+  EXPECT_EQ(p.RightSamples, model.right);
+}
+
+TEST(PastTheEnd, DeclaredDataBeyondTheFileReadsAsZeroBytes) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.numChannels = 1;
+  spec.bitsPerSample = 8;
+  spec.dataSize = 1000;
+  spec.data = PatternBytes(10);
+  LoadIntoPlayer(dir.Write("short-data.wav", spec));
+  const PlayerState& p = Player();
+  EXPECT_EQ(scope.toolkit().status, "File caricato");
+  std::vector<std::uint8_t> raw = spec.data;
+  raw.resize(1000);
+  EXPECT_EQ(p.RawBytes, raw);
+  const Channels model = ModelDecode(1, 8, spec.data, 1000, 1000 + 1000 % 512);
+  EXPECT_EQ(p.LeftSamples, model.left);
+  EXPECT_EQ(p.LeftSamples[999], -32768);
+  EXPECT_EQ(p.RightSamples, model.right);
+}
+
+TEST(PastTheEnd, TinyFileDeclaringManyMegabytesLoadsWithTheSameProgress) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.numChannels = 2;
+  spec.bitsPerSample = 8;
+  spec.dataSize = 64 << 20;
+  spec.data = {200, 100, 50};
+  LoadIntoPlayer(dir.Write("huge.wav", spec));
+
+  const PlayerState& p = Player();
+  EXPECT_EQ(scope.toolkit().status, "File caricato");
+  EXPECT_EQ(p.FrameCount, 32 << 20);
+  ASSERT_EQ(p.LeftSamples.size(), std::size_t{32} << 20);
+  EXPECT_EQ(p.LeftSamples[0], 18432);
+  EXPECT_EQ(p.RightSamples[0], -7168);
+  EXPECT_EQ(p.LeftSamples[1], -19968);
+  EXPECT_EQ(p.RightSamples[1], -32768);  // a zero byte, 128 below the zero line
+  EXPECT_EQ(p.LeftSamples.back(), -32768);
+  EXPECT_EQ(p.RightSamples.back(), -32768);
+  EXPECT_EQ(std::count(p.LeftSamples.begin() + 2, p.LeftSamples.end(), -32768),
+            static_cast<std::ptrdiff_t>(p.LeftSamples.size() - 2));
+  int progressTexts = 0;
+  for (const std::string& call : scope.toolkit().calls)
+    progressTexts += call.back() == '%' ? 1 : 0;
+  EXPECT_EQ(progressTexts, 100);
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,232 @@
+// Failures: each takes the one path (status text, then an "Errore" box), leaves the boxes
+// showing the previous file and rolls nothing back; the Open command fails silently.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <functional>
+
+#include "WaveTestSupport.h"
+#include "player/PlayerState.h"
+#include "support/RecordingToolkit.h"
+#include "support/WaveFixture.h"
+#include "wave/WaveLoader.h"
+
+namespace corvane::testing {
+namespace {
+
+using Boxes = std::array<std::string, 14>;
+using MessageBoxes = std::vector<std::pair<std::string, std::string>>;
+
+// A first, good file, so that a failing load has something to leave in place.
+Boxes LoadGoodFile(const TempDir& dir, const RecordingToolkit& toolkit) {
+  WaveSpec good;
+  good.data = Bytes16({1, 2, 3, 4});
+  LoadIntoPlayer(dir.Write("good.wav", good));
+  EXPECT_EQ(toolkit.status, "File caricato");
+  return toolkit.boxes;
+}
+
+void ExpectReported(RecordingToolkit& toolkit, const std::string& description,
+                    const Boxes& boxesBefore) {
+  EXPECT_EQ(toolkit.status, description);
+  EXPECT_EQ(toolkit.messageBoxes, (MessageBoxes{{description, "Errore"}}));
+  EXPECT_EQ(toolkit.calls.back(), "message:Errore:" + description);
+  EXPECT_EQ(toolkit.boxes, boxesBefore);
+}
+
+struct HeaderCase {
+  const char* name;
+  std::function<void(std::vector<std::uint8_t>&)> patch;  // on a 3-byte stereo 16-bit file
+  FailureKind kind;
+  std::int32_t dataByteCount;  // as left behind: nothing is rolled back
+  std::size_t rawBytes;        // size of RawBytes left behind (the good file's is 8)
+};
+
+class HeaderFailure : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderFailure, IsReportedOnceAndKeepsWhatWasWritten) {
+  const HeaderCase& c = GetParam();
+  ToolkitScope scope;
+  TempDir dir;
+  const Boxes before = LoadGoodFile(dir, scope.toolkit());
+  scope.toolkit().messageBoxes.clear();
+
+  WaveSpec spec;
+  spec.data = PatternBytes(12);
+  std::vector<std::uint8_t> bytes = WaveBytes(spec);
+  c.patch(bytes);
+  LoadIntoPlayer(dir.Write("bad.wav", bytes));
+
+  ExpectReported(scope.toolkit(), StandardDescription(c.kind), before);
+  const PlayerState& p = Player();
+  EXPECT_EQ(p.Header.Subchunk2Size, c.dataByteCount) << "the new header stays";
+  EXPECT_EQ(p.DataByteCount, c.dataByteCount);
+  EXPECT_EQ(p.RawBytes.size(), c.rawBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderFailure,
+    ::testing::Values(
+        HeaderCase{"BlockAlignZero", [](auto& b) { Patch16(b, 32, 0); },
+                   FailureKind::DivisionByZero, 12, 12},
+        HeaderCase{"NoData", [](auto& b) { Patch32(b, 40, 0); }, FailureKind::IndexOutOfRange,
+                   0, 8},
+        HeaderCase{"NegativeDataSize", [](auto& b) { Patch32(b, 40, -4); },
+                   FailureKind::IndexOutOfRange, -4, 8},
+        HeaderCase{"DataSizeWithTopBitSet", [](auto& b) { Patch32(b, 40, INT_MIN + 16); },
+                   FailureKind::IndexOutOfRange, INT_MIN + 16, 8},
+        HeaderCase{"SmallestDataSizeOverflows", [](auto& b) { Patch32(b, 40, INT_MIN); },
+                   FailureKind::Overflow, INT_MIN, 8},
+        HeaderCase{"DataShorterThanOneBlock", [](auto& b) { Patch16(b, 32, 16); },
+                   FailureKind::IndexOutOfRange, 12, 12},
+        HeaderCase{"NegativeBlockAlign", [](auto& b) { Patch16(b, 32, -4); },
+                   FailureKind::IndexOutOfRange, 12, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeaderFailure, FrameCountThatOverflowsWhenRoundedUpFailsAfterSizingRawBytes) {
+  ToolkitScope scope;
+  TempDir dir;
+  const Boxes before = LoadGoodFile(dir, scope.toolkit());
+  const std::vector<std::int16_t> oldLeft = Player().LeftSamples;
+  WaveSpec spec;
+  spec.numChannels = 1;
+  spec.bitsPerSample = 8;
+  spec.dataSize = INT_MAX;  // FrameCount INT_MAX, and INT_MAX + 511 does not fit
+  spec.data = {1, 2, 3};
+  LoadIntoPlayer(dir.Write("overflow.wav", spec));
+  ExpectReported(scope.toolkit(), StandardDescription(FailureKind::Overflow), before);
+  EXPECT_EQ(Player().FrameCount, INT_MAX);
+  EXPECT_EQ(Player().RawBytes.size(), std::size_t{INT_MAX});
+  EXPECT_EQ(Player().LeftSamples, oldLeft) << "the channel arrays were never sized";
+  Player().RawBytes = {};
+}
+
+struct PathCase {
+  const char* name;
+  std::function<std::string(const TempDir&)> path;
+  std::string reason;
+};
+
+class OpenFailure : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(OpenFailure, NamesTheFileAndTheCauseAndTouchesNothing) {
+  ToolkitScope scope;
+  TempDir dir;
+  const Boxes before = LoadGoodFile(dir, scope.toolkit());
+  scope.toolkit().messageBoxes.clear();
+  const WaveHeader header = Player().Header;
+  const std::vector<std::int16_t> left = Player().LeftSamples;
+
+  const std::string path = GetParam().path(dir);
+  LoadIntoPlayer(path);
+  ExpectReported(scope.toolkit(), FileOpenFailure(path, GetParam().reason).what(), before);
+  EXPECT_EQ(Player().Header.Subchunk2Size, header.Subchunk2Size);
+  EXPECT_EQ(Player().DataByteCount, 8);
+  EXPECT_EQ(Player().LeftSamples, left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OpenFailure,
+    ::testing::Values(
+        PathCase{"Missing", [](const TempDir& d) { return (d.path() / "assente.wav").string(); },
+                 "File non trovato"},
+        PathCase{"Folder", [](const TempDir& d) { return d.path().string(); },
+                 "Il percorso indica una cartella"},
+        PathCase{"Empty", [](const TempDir&) { return std::string(); },
+                 "Nome di file non valido"},
+        PathCase{"EmbeddedNul",
+                 [](const TempDir& d) { return (d.path() / "good.wav").string() + '\0' + "x"; },
+                 "Nome di file non valido"},
+        PathCase{"FileUsedAsFolder",
+                 [](const TempDir& d) { return (d.path() / "good.wav" / "a.wav").string(); },
+                 "Percorso non trovato"},
+        PathCase{"NamedPipe",  // must fail rather than wait for a writer
+                 [](const TempDir& d) {
+                   const std::string pipe = (d.path() / "pipe.wav").string();
+                   EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+                   return pipe;
+                 },
+                 "Il percorso non indica un file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenFailure, UnreadableFileIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.data = Bytes16({1, 2});
+  const std::string path = dir.Write("locked.wav", spec);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  LoadIntoPlayer(path);
+  ExpectReported(scope.toolkit(), FileOpenFailure(path, "Autorizzazione negata").what(), {});
+}
+
+TEST(OpenFailure, NonAsciiPathOpensLikeAnyOther) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.data = Bytes16({5, 6});
+  LoadIntoPlayer(dir.Write("canzone è ñ 音.wav", spec));
+  EXPECT_EQ(scope.toolkit().status, "File caricato");
+  EXPECT_EQ(Player().LeftSamples[0], 5);
+}
+
+TEST(ToolkitFailure, FailingBoxIsReportedAsALoadFailure) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.data = Bytes16({5, 6});
+  scope.toolkit().failingOps = {"box"};
+  LoadIntoPlayer(dir.Write("a.wav", spec));
+  ExpectReported(scope.toolkit(), StandardDescription(FailureKind::Toolkit), {});
+  EXPECT_EQ(Player().LeftSamples[0], 5);
+}
+
+TEST(ToolkitFailure, FailingStatusPanelStillShowsTheBox) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.data = Bytes16({5, 6});
+  scope.toolkit().failingOps = {"status"};
+  LoadIntoPlayer(dir.Write("a.wav", spec));  // the first progress text fails; no throw escapes
+  EXPECT_EQ(scope.toolkit().messageBoxes,
+            (MessageBoxes{{StandardDescription(FailureKind::Toolkit), "Errore"}}));
+  EXPECT_EQ(scope.toolkit().pumps, 0);
+}
+
+TEST(OpenCommandFailure, CancelledOrFailingDialogEndsSilently) {
+  for (const bool dialogFails : {false, true}) {
+    ToolkitScope scope;
+    Player().FrameCount = 7;
+    Player().LeftSamples = {1, 2, 3};
+    if (dialogFails) scope.toolkit().failingOps = {"dialog"};
+    OpenCommand();
+    EXPECT_EQ(scope.toolkit().calls, (std::vector<std::string>(dialogFails ? 0 : 1, "dialog")));
+    EXPECT_TRUE(scope.toolkit().messageBoxes.empty());
+    EXPECT_EQ(Player().LeftSamples, (std::vector<std::int16_t>{1, 2, 3}));
+  }
+}
+
+TEST(OpenCommandFailure, FailedLoadIsReportedOnceAndTheArraysKeepTheirLength) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec good;
+  good.data = Bytes16({1, 2, 3, 4});
+  WaveSpec bad = good;
+  bad.blockAlign = 0;
+  scope.toolkit().dialogAnswers = {dir.Write("good.wav", good), dir.Write("bad.wav", bad)};
+  OpenCommand();
+  ASSERT_EQ(Player().LeftSamples.size(), 2u + 513u);
+  OpenCommand();
+  EXPECT_EQ(scope.toolkit().messageBoxes,
+            (MessageBoxes{{StandardDescription(FailureKind::DivisionByZero), "Errore"}}));
+  EXPECT_EQ(Player().FrameCount, 2);
+  EXPECT_EQ(Player().LeftSamples.size(), 2u + 513u);
+  EXPECT_EQ(Player().LeftSamples[1], 3);
+}
+
+}  // namespace
+}  // namespace corvane::testing
