@@ -1,6 +1,7 @@
 // The real Qt main window: its controls as the form lays them out, the wiring of every
 // notification, and the Toolkit operations the player reaches it through.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -15,7 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,9 +54,7 @@ class RecordingBackend : public WaveOutBackend {
   MMRESULT PrepareHeader(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return Log("prepare"); }
   MMRESULT Write(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return Log("write"); }
   MMRESULT Reset(HWAVEOUT) override { return Log("reset"); }
-  MMRESULT UnprepareHeader(HWAVEOUT, WAVEHDR*, std::uint32_t) override {
-    return Log("unprepare");
-  }
+  MMRESULT UnprepareHeader(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return Log("unprepare"); }
   MMRESULT Close(HWAVEOUT) override { return Log("close"); }
 
  private:
@@ -102,17 +100,18 @@ TEST_F(MainWindowTest, ControlsStandWhereTheFormPutsThem) {
     QRect twips;
   };
   std::vector<Place> places{
-      {window.cmdApri, {120, 120, 1215, 495}},   {window.slPL, {1680, -120, 615, 975}},
-      {window.slPH, {2400, -120, 615, 975}},     {window.slCF, {3120, 120, 1455, 495}},
-      {window.cmdPlay, {4800, 120, 1215, 495}},  {window.cmdPause, {6240, 120, 1215, 495}},
-      {window.cmdStop, {7680, 120, 1215, 495}},  {window.Picture1, {3600, 840, 6855, 4575}},
+      {window.cmdApri, {120, 120, 1215, 495}},  {window.slPL, {1680, -120, 615, 975}},
+      {window.slPH, {2400, -120, 615, 975}},    {window.slCF, {3120, 120, 1455, 495}},
+      {window.cmdPlay, {4800, 120, 1215, 495}}, {window.cmdPause, {6240, 120, 1215, 495}},
+      {window.cmdStop, {7680, 120, 1215, 495}}, {window.Picture1, {3600, 840, 6855, 4575}},
       {window.SB1, {0, 5490, 10560, 375}}};
   for (int n = 0; n < 13; ++n) places.push_back({window.Text[n], {1680, 840 + 360 * n, 1815, 285}});
-  for (const Place& p : places) EXPECT_EQ(Twips(p.control), p.twips) << p.control->metaObject()->className();
+  for (const Place& p : places)
+    EXPECT_EQ(Twips(p.control), p.twips) << p.control->metaObject()->className();
 
-  const char* captions[13] = {"ChunkID",    "ChunkSize",     "Format",      "Subchunk1ID",
-                              "Subchunk1Size", "AudioFormat", "NumChannels", "SampleRate",
-                              "ByteRate",   "BlockAlign",    "BitsPerSample", "Subchunk2ID",
+  const char* captions[13] = {"ChunkID",       "ChunkSize",   "Format",        "Subchunk1ID",
+                              "Subchunk1Size", "AudioFormat", "NumChannels",   "SampleRate",
+                              "ByteRate",      "BlockAlign",  "BitsPerSample", "Subchunk2ID",
                               "Subchunk2Size"};
   for (int n = 0; n < 13; ++n) {
     EXPECT_EQ(window.Label[n]->text(), captions[n]);
@@ -138,9 +137,9 @@ TEST_F(MainWindowTest, SlidersHaveTheirRangesStepsTicksAndStartingPositions) {
     Qt::Orientation orientation;
     int value, tickInterval;
   };
-  for (const Settings& s : {Settings{window.slCF, Qt::Horizontal, 50, 10},
-                            Settings{window.slPL, Qt::Vertical, 0, 20},
-                            Settings{window.slPH, Qt::Vertical, 0, 20}}) {
+  for (const Settings& s :
+       {Settings{window.slCF, Qt::Horizontal, 50, 10}, Settings{window.slPL, Qt::Vertical, 0, 20},
+        Settings{window.slPH, Qt::Vertical, 0, 20}}) {
     EXPECT_EQ(s.slider->orientation(), s.orientation);
     EXPECT_EQ(s.slider->minimum(), 0);
     EXPECT_EQ(s.slider->maximum(), 100);
@@ -169,8 +168,8 @@ QRect Thumb(const QSlider* s) {
   opt.pageStep = s->pageStep();
   opt.tickPosition = s->tickPosition();
   opt.tickInterval = s->tickInterval();
-  opt.upsideDown = s->orientation() == Qt::Horizontal ? s->invertedAppearance()
-                                                       : !s->invertedAppearance();
+  opt.upsideDown =
+      s->orientation() == Qt::Horizontal ? s->invertedAppearance() : !s->invertedAppearance();
   if (s->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
   opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
   return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
@@ -196,9 +195,9 @@ TEST_F(MainWindowTest, TabGoesThroughTheControlsInTheFormsOrder) {
   ShowActive();
   std::vector<QWidget*> expected;
   for (QLineEdit* box : window.Text) expected.push_back(box);
-  for (QWidget* w : std::initializer_list<QWidget*>{window.cmdPlay, window.cmdPause,
-                                                     window.cmdStop, window.Picture1, window.slPL,
-                                                     window.slPH, window.slCF, window.cmdApri})
+  for (QWidget* w : std::initializer_list<QWidget*>{window.cmdPlay, window.cmdPause, window.cmdStop,
+                                                    window.Picture1, window.slPL, window.slPH,
+                                                    window.slCF, window.cmdApri})
     expected.push_back(w);
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -268,17 +267,17 @@ TEST_F(MainWindowTest, TransportButtonsRunPlayPauseAndStop) {
   RunStartUp();
   Player().Header.SampleRate = 22050;
   window.cmdPlay->click();
-  EXPECT_EQ(backend.calls, (std::vector<std::string>{"open", "prepare", "prepare", "prepare",
-                                                     "prepare", "write", "write", "write",
-                                                     "write"}));
+  EXPECT_EQ(backend.calls,
+            (std::vector<std::string>{"open", "prepare", "prepare", "prepare", "prepare", "write",
+                                      "write", "write", "write"}));
   EXPECT_EQ(backend.format.nSamplesPerSec, 22050u);
   EXPECT_EQ(backend.callback, window.Handle());
   EXPECT_EQ(Player().DeviceHandle, 9u);
 
   backend.calls.clear();
   window.cmdPause->click();
-  EXPECT_EQ(backend.calls, (std::vector<std::string>{"reset", "unprepare", "unprepare",
-                                                     "unprepare", "unprepare", "close"}));
+  EXPECT_EQ(backend.calls, (std::vector<std::string>{"reset", "unprepare", "unprepare", "unprepare",
+                                                     "unprepare", "close"}));
   EXPECT_EQ(Player().DeviceHandle, 0u);
 
   Player().FramePos = 777;
@@ -509,8 +508,8 @@ TEST_F(MainWindowTest, ThePictureDrawsOnItsScaleInTheGivenColoursAndKeepsItAcros
   EXPECT_EQ(window.Picture1->ScaleHeight(), 131072.0f);
 
   window.ClearPicture();
-  window.DrawLine(0, 32768, 512, 32768, 0x000000FFu);    // red, a quarter down
-  window.DrawLine(256, 0, 256, 131072, 0x0000FF00u);     // green, down the middle
+  window.DrawLine(0, 32768, 512, 32768, 0x000000FFu);  // red, a quarter down
+  window.DrawLine(256, 0, 256, 131072, 0x0000FF00u);   // green, down the middle
   QImage image = window.Picture1->grab().toImage();
   const QRect inner = window.Picture1->contentsRect();
   EXPECT_EQ(image.pixel(inner.left() + 5, inner.top() + 5), qRgb(0, 0, 0));

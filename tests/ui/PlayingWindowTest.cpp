@@ -2,13 +2,13 @@
 // the SDL backend (the dummy driver plays nowhere at the real pace), watch blocks reach the
 // scope, then Stop.
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <cmath>
-#include <gtest/gtest.h>
 
 #include "QtSupport.h"
 #include "audio/BufferRing.h"
@@ -26,7 +26,8 @@ namespace {
 using testing::PumpUntil;
 
 TEST(PlayingWindowTest, BlocksReachTheScopeWhileTheBackendPlaysAndStopEndsIt) {
-  qputenv("SDL_AUDIODRIVER", qgetenv("SDL_AUDIODRIVER").isEmpty() ? "dummy" : qgetenv("SDL_AUDIODRIVER"));
+  qputenv("SDL_AUDIODRIVER",
+          qgetenv("SDL_AUDIODRIVER").isEmpty() ? "dummy" : qgetenv("SDL_AUDIODRIVER"));
   Player() = {};
   Ring() = {};
   MainWindow window;

@@ -1,8 +1,8 @@
 #include "QtSupport.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace corvane::testing {

@@ -32,8 +32,8 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kStatusBarHeight = 375 / kTwipsPerPixel;
 
-const char* const kCaptions[13] = {"ChunkID",       "ChunkSize",   "Format",     "Subchunk1ID",
-                                   "Subchunk1Size", "AudioFormat", "NumChannels", "SampleRate",
+const char* const kCaptions[13] = {"ChunkID",       "ChunkSize",   "Format",        "Subchunk1ID",
+                                   "Subchunk1Size", "AudioFormat", "NumChannels",   "SampleRate",
                                    "ByteRate",      "BlockAlign",  "BitsPerSample", "Subchunk2ID",
                                    "Subchunk2Size"};
 
@@ -70,8 +70,7 @@ std::intptr_t OwnWindowProc(WindowHandle, std::uint32_t, std::uintptr_t, std::in
 const QEvent::Type kWindowMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 struct WindowMessage : QEvent {
-  WindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
-                std::intptr_t lParam)
+  WindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)
       : QEvent(kWindowMessageEvent), window(window), msg(msg), wParam(wParam), lParam(lParam) {}
   WindowHandle window;
   std::uint32_t msg;
@@ -170,8 +169,8 @@ void MainWindow::ConnectNotifications() {
 void MainWindow::SetTabOrder() {
   std::vector<QWidget*> order{cmdApri};
   for (QLineEdit* box : Text) order.push_back(box);
-  for (QWidget* w : std::initializer_list<QWidget*>{cmdPlay, cmdPause, cmdStop, Picture1, slPL,
-                                                     slPH, slCF})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{cmdPlay, cmdPause, cmdStop, Picture1, slPL, slPH, slCF})
     order.push_back(w);
   for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -224,9 +223,12 @@ void MainWindow::SetBoxText(int box, const std::string& text) {
 
 std::int32_t MainWindow::ReadSlider(SliderId slider) {
   switch (slider) {
-    case SliderId::slCF: return slCF->value();
-    case SliderId::slPL: return slPL->value();
-    case SliderId::slPH: return slPH->value();
+    case SliderId::slCF:
+      return slCF->value();
+    case SliderId::slPL:
+      return slPL->value();
+    case SliderId::slPH:
+      return slPH->value();
   }
   throw Failure(FailureKind::InvalidOperation);
 }
