@@ -1,0 +1,121 @@
+// Fuzzes the whole load: the fuzzer's bytes are the file, which the Open command reads through
+// the header, the sizing, the decoding and the lengthening. The last input byte can also start
+// a second Open from the event pump, as a click in the middle of a load would.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "player/PlayerState.h"
+#include "ui/Toolkit.h"
+#include "wave/WaveHeader.h"
+#include "wave/WaveLoader.h"
+
+namespace corvane {
+namespace {
+
+// Declared data sizes above this are folded below it, so that one input never asks for more
+// than a few megabytes; negative sizes, which fail before any sizing, are kept as they are.
+constexpr std::int32_t kDataCap = 1 << 16;
+
+class FuzzToolkit : public Toolkit {
+ public:
+  std::string path;
+  std::string status;
+  int messageBoxes = 0, pumps = 0, nestAtPump = 0;
+
+  void SetStatusText(const std::string& text) override { status = text; }
+  void SetBoxText(int box, const std::string&) override {
+    if (box < 1 || box > 13) std::abort();
+  }
+  std::int32_t ReadSlider(SliderId) override { return 50; }
+  void ClearPicture() override {}
+  void DrawLine(float, float, float, float, Colour) override {}
+  void SetScale(float, float) override {}
+  float PictureLeft() override { return 3600; }
+  float PictureTop() override { return 840; }
+  void SetPictureWidth(float) override {}
+  void SetPictureHeight(float) override {}
+  float InnerWidth() override { return 10560; }
+  float InnerHeight() override { return 5865; }
+  WindowState State() override { return WindowState::Normal; }
+  WindowHandle Handle() override { return 1; }
+  std::string ShowOpenDialog() override { return path; }
+  void ShowMessageBox(const std::string& text, const std::string& title) override {
+    if (text != status || title != "Errore") std::abort();
+    ++messageBoxes;
+  }
+  void PumpEvents() override {
+    if (++pumps == nestAtPump) OpenCommand();
+  }
+  WindowProc ReplaceWindowProc(WindowHandle, WindowProc proc) override { return proc; }
+  void PostWindowMessage(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+};
+
+// Kept for the whole run (never destroyed) so that the exit handler can still remove it.
+const std::string& FuzzPath() {
+  static const std::string* path = [] {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("corvane-fuzz-" + std::to_string(::getpid()) + ".wav");
+    std::atexit([] { std::remove(FuzzPath().c_str()); });
+    return new std::string(file.string());
+  }();
+  return *path;
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+}  // namespace corvane
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace corvane;
+  std::vector<std::uint8_t> bytes(data, data + size);
+  if (bytes.size() >= 44) {
+    std::int32_t declared = static_cast<std::int32_t>(
+        std::uint32_t{bytes[40]} | std::uint32_t{bytes[41]} << 8 |
+        std::uint32_t{bytes[42]} << 16 | std::uint32_t{bytes[43]} << 24);
+    if (declared > kDataCap) declared %= kDataCap;
+    for (int b = 0; b < 4; ++b)
+      bytes[40 + static_cast<std::size_t>(b)] =
+          static_cast<std::uint8_t>(static_cast<std::uint32_t>(declared) >> (8 * b));
+  }
+  const std::string& path = FuzzPath();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  FuzzToolkit toolkit;
+  toolkit.path = path;
+  toolkit.nestAtPump = size > 44 ? data[size - 1] % 4 : 0;
+  SetToolkit(&toolkit);
+  Player() = {};
+  OpenCommand();
+
+  // The loader reports exactly one outcome, and a finished load leaves consistent sizes.
+  const PlayerState& p = Player();
+  const bool loaded = toolkit.status == "File caricato";
+  Check(toolkit.messageBoxes == (loaded ? 0 : 1));
+  if (loaded) {
+    Check(p.DataByteCount == p.Header.Subchunk2Size);
+    Check(p.RawBytes.size() == static_cast<std::size_t>(p.DataByteCount));
+    Check(p.FrameCount == p.DataByteCount / p.Header.BlockAlign);
+    const std::int64_t sized = std::int64_t{p.FrameCount} + p.FrameCount % 512;
+    const std::int64_t expected = p.FrameCount % 512 > 0 ? p.FrameCount + 513 : sized;
+    Check(p.LeftSamples.size() == static_cast<std::size_t>(expected));
+    Check(p.RightSamples.size() == p.LeftSamples.size());
+  }
+  for (const std::string& text : WaveHeaderTexts(p.Header)) Check(!text.empty());
+  SetToolkit(nullptr);
+  Player() = {};
+  return 0;
+}
