@@ -12,6 +12,7 @@
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
 #include "support/WaveFixture.h"
+#include "wave/FreshArray.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane::testing {
@@ -102,6 +103,18 @@ TEST(HeaderFailure, FrameCountThatOverflowsWhenRoundedUpFailsAfterSizingRawBytes
   EXPECT_EQ(Player().RawBytes.size(), std::size_t{INT_MAX});
   EXPECT_EQ(Player().LeftSamples, oldLeft) << "the channel arrays were never sized";
   Player().RawBytes = {};
+}
+
+TEST(HeaderFailure, SizeNoAllocatorCanHoldIsOutOfMemoryAndTheOldArrayIsGone) {
+  std::vector<std::int16_t> values = {1, 2, 3};
+  const std::size_t impossible = values.max_size() + 1;
+  try {
+    SizeFresh(values, impossible, impossible);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.Kind(), FailureKind::OutOfMemory);
+  }
+  EXPECT_TRUE(values.empty());
 }
 
 struct PathCase {
