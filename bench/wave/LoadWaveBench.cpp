@@ -60,14 +60,16 @@ std::string BenchFile(const Format& format) {
   for (std::int64_t f = 0; f < kFrames; ++f) {
     for (int c = 0; c < format.channels; ++c) {
       noise = noise * 1664525u + 1013904223u;
-      const double tone = 0.6 * std::sin(2 * std::numbers::pi * (440.0 + 110 * c) * static_cast<double>(f) / kRate);
+      const double tone =
+          0.6 * std::sin(2 * std::numbers::pi * (440.0 + 110 * c) * static_cast<double>(f) / kRate);
       const double value = tone + 0.1 * (static_cast<double>(noise >> 8) / (1 << 24) - 0.5);
       if (format.bits == 8) {
         block.push_back(static_cast<char>(128 + std::lround(value * 127)));
       } else {
         const auto sample = static_cast<std::uint32_t>(
             std::lround(value * (format.bits == 16 ? 32767.0 : 2147483647.0)));
-        for (int b = 0; b < format.bits / 8; ++b) block.push_back(static_cast<char>(sample >> (8 * b)));
+        for (int b = 0; b < format.bits / 8; ++b)
+          block.push_back(static_cast<char>(sample >> (8 * b)));
       }
     }
     if (block.size() >= (1 << 20)) {

@@ -23,8 +23,7 @@ std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) {
 // The modes that act only at the first byte of each frame: frame f is decoded from data byte
 // f * bytesPerFrame on.
 template <int bytesPerFrame, typename Frame>
-void DecodeFrames(const std::uint8_t* bytes, std::int64_t first, std::int64_t last,
-                  Frame decode) {
+void DecodeFrames(const std::uint8_t* bytes, std::int64_t first, std::int64_t last, Frame decode) {
   const std::int64_t firstFrame = CeilDiv(first, bytesPerFrame);
   const std::int64_t endFrame = CeilDiv(last, bytesPerFrame);
   if (firstFrame >= endFrame) return;
@@ -47,12 +46,18 @@ std::optional<DecodingMode> ChooseDecodingMode(std::int16_t numChannels,
 
 int BytesPerFrame(DecodingMode mode) {
   switch (mode) {
-    case DecodingMode::Mono8: return 1;
-    case DecodingMode::Mono16: return 2;
-    case DecodingMode::Mono32: return 4;
-    case DecodingMode::Stereo8: return 2;
-    case DecodingMode::Stereo16: return 4;
-    case DecodingMode::Stereo32: return 8;
+    case DecodingMode::Mono8:
+      return 1;
+    case DecodingMode::Mono16:
+      return 2;
+    case DecodingMode::Mono32:
+      return 4;
+    case DecodingMode::Stereo8:
+      return 2;
+    case DecodingMode::Stereo16:
+      return 4;
+    case DecodingMode::Stereo32:
+      return 8;
   }
   return 1;
 }

@@ -16,20 +16,31 @@ namespace {
 
 std::string Reason(int error) {
   switch (error) {
-    case ENOENT: return "File non trovato";
+    case ENOENT:
+      return "File non trovato";
     case EACCES:
-    case EPERM: return "Autorizzazione negata";
-    case EISDIR: return "Il percorso indica una cartella";
-    case ENOTDIR: return "Percorso non trovato";
-    case ENAMETOOLONG: return "Nome di file troppo lungo";
-    case ELOOP: return "Troppi collegamenti simbolici nel percorso";
+    case EPERM:
+      return "Autorizzazione negata";
+    case EISDIR:
+      return "Il percorso indica una cartella";
+    case ENOTDIR:
+      return "Percorso non trovato";
+    case ENAMETOOLONG:
+      return "Nome di file troppo lungo";
+    case ELOOP:
+      return "Troppi collegamenti simbolici nel percorso";
     case EMFILE:
-    case ENFILE: return "Troppi file aperti";
-    case ENOMEM: return "Memoria insufficiente";
-    case EIO: return "Errore di input/output";
+    case ENFILE:
+      return "Troppi file aperti";
+    case ENOMEM:
+      return "Memoria insufficiente";
+    case EIO:
+      return "Errore di input/output";
     case ENXIO:
-    case ENODEV: return "Dispositivo non disponibile";
-    default: return "Errore di sistema " + std::to_string(error);
+    case ENODEV:
+      return "Dispositivo non disponibile";
+    default:
+      return "Errore di sistema " + std::to_string(error);
   }
 }
 
@@ -52,7 +63,7 @@ WaveFile OpenWaveFile(const std::string& path) {
   if (!S_ISREG(status.st_mode)) {
     CloseWaveFile(file);
     throw FileOpenFailure(path, S_ISDIR(status.st_mode) ? "Il percorso indica una cartella"
-                                                         : "Il percorso non indica un file");
+                                                        : "Il percorso non indica un file");
   }
   file.size = status.st_size;
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -68,9 +79,9 @@ void ReadWaveBytes(const WaveFile& file, std::int64_t offset, std::uint8_t* byte
   // it loads gives the same result as one that does not.
   const std::int64_t available = std::clamp<std::int64_t>(file.size - offset, 0, count);
   while (done < available) {
-    const ssize_t got = ::pread(file.descriptor, bytes + done,
-                                static_cast<std::size_t>(available - done),
-                                static_cast<off_t>(offset + done));
+    const ssize_t got =
+        ::pread(file.descriptor, bytes + done, static_cast<std::size_t>(available - done),
+                static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw Failure(FailureKind::FileOpen,

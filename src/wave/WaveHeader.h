@@ -8,6 +8,7 @@
 
 namespace corvane {
 
+// clang-format off
 struct WaveHeader {
   std::array<char, 4> ChunkID{}; std::int32_t ChunkSize = 0; std::array<char, 4> Format{};
   std::array<char, 4> Subchunk1ID{}; std::int32_t Subchunk1Size = 0;
@@ -15,6 +16,7 @@ struct WaveHeader {
   std::int32_t ByteRate = 0; std::int16_t BlockAlign = 0; std::int16_t BitsPerSample = 0;
   std::array<char, 4> Subchunk2ID{}; std::int32_t Subchunk2Size = 0;
 };
+// clang-format on
 
 constexpr int kWaveHeaderSize = 44;
 

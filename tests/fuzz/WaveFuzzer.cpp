@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace corvane;
   std::vector<std::uint8_t> bytes(data, data + size);
   if (bytes.size() >= 44) {
-    std::int32_t declared = static_cast<std::int32_t>(
-        std::uint32_t{bytes[40]} | std::uint32_t{bytes[41]} << 8 |
-        std::uint32_t{bytes[42]} << 16 | std::uint32_t{bytes[43]} << 24);
+    std::int32_t declared =
+        static_cast<std::int32_t>(std::uint32_t{bytes[40]} | std::uint32_t{bytes[41]} << 8 |
+                                  std::uint32_t{bytes[42]} << 16 | std::uint32_t{bytes[43]} << 24);
     if (declared > kDataCap) declared %= kDataCap;
     for (int b = 0; b < 4; ++b)
       bytes[40 + static_cast<std::size_t>(b)] =
@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& path = FuzzPath();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
   FuzzToolkit toolkit;

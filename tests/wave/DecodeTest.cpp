@@ -52,15 +52,26 @@ TEST_P(DecodingMode, DecodesEveryFrameIntoBothArrays) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, DecodingMode,
     ::testing::Values(
-        ModeCase{"Mono8", 1, 8, {0, 128, 255, 1}, {-32768, 0, 32512, -32512},
+        ModeCase{"Mono8",
+                 1,
+                 8,
+                 {0, 128, 255, 1},
+                 {-32768, 0, 32512, -32512},
                  {-32768, 0, 32512, -32512}},
         ModeCase{"Stereo8", 2, 8, {0, 255, 128, 64}, {-32768, 0}, {32512, -16384}},
-        ModeCase{"Mono16", 1, 16, Bytes16({1, -1, 32767, -32768}), {1, -1, 32767, -32768},
+        ModeCase{"Mono16",
+                 1,
+                 16,
+                 Bytes16({1, -1, 32767, -32768}),
+                 {1, -1, 32767, -32768},
                  {1, -1, 32767, -32768}},
         ModeCase{"Stereo16", 2, 16, Bytes16({100, -200, 300, -400}), {100, 300}, {-200, -400}},
-        ModeCase{"Mono32", 1, 32,
+        ModeCase{"Mono32",
+                 1,
+                 32,
                  Bytes32({-1, -65536, -65537, 65535, INT_MAX, INT_MIN, 5 * 65536 + 3, -131072}),
-                 {0, -1, -1, 0, 32767, -32768, 5, -2}, {0, -1, -1, 0, 32767, -32768, 5, -2}},
+                 {0, -1, -1, 0, 32767, -32768, 5, -2},
+                 {0, -1, -1, 0, 32767, -32768, 5, -2}},
         ModeCase{"Stereo32", 2, 32, Bytes32({-1, -65536, -65537, 65535}), {0, -1}, {-1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -296,8 +307,7 @@ TEST(PastTheEnd, TinyFileDeclaringManyMegabytesLoadsWithTheSameProgress) {
   EXPECT_EQ(std::count(p.LeftSamples.begin() + 2, p.LeftSamples.end(), -32768),
             static_cast<std::ptrdiff_t>(p.LeftSamples.size() - 2));
   int progressTexts = 0;
-  for (const std::string& call : scope.toolkit().calls)
-    progressTexts += call.back() == '%' ? 1 : 0;
+  for (const std::string& call : scope.toolkit().calls) progressTexts += call.back() == '%' ? 1 : 0;
   EXPECT_EQ(progressTexts, 100);
 }
 

@@ -22,8 +22,8 @@ TEST(WaveHeader, CanonicalStereoFileShowsItsFieldsInOrderThenLoaded) {
   LoadIntoPlayer(dir.Write("a.wav", spec));
 
   const std::vector<std::string> expected = {
-      "box:1:RIFF", "box:2:48",    "box:3:WAVE",  "box:4:fmt ",  "box:5:16",
-      "box:6:1",    "box:7:2",     "box:8:22050", "box:9:88200", "box:10:4",
+      "box:1:RIFF", "box:2:48",    "box:3:WAVE",  "box:4:fmt ",          "box:5:16",
+      "box:6:1",    "box:7:2",     "box:8:22050", "box:9:88200",         "box:10:4",
       "box:11:16",  "box:12:data", "box:13:12",   "status:File caricato"};
   const auto& calls = scope.toolkit().calls;
   ASSERT_GE(calls.size(), expected.size());
@@ -89,8 +89,8 @@ TEST(WaveHeader, ChunkBeforeTheDataIsReadAsIfTheFileWereCanonical) {
   spec.data = Bytes16({11, 22, 33, 44});
   std::vector<std::uint8_t> bytes = WaveBytes(spec);
   bytes.resize(36);
-  const std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 10, 0, 0, 0,
-                                          1, 0, 2, 0, 3, 0, 4, 0, 5, 0};
+  const std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 10, 0, 0, 0, 1,
+                                          0,   2,   0,   3,   0,  4, 0, 5, 0};
   bytes.insert(bytes.end(), list.begin(), list.end());
   const std::vector<std::uint8_t> tail = WaveBytes(spec);
   bytes.insert(bytes.end(), tail.begin() + 36, tail.end());

@@ -42,7 +42,8 @@ TEST(Progress, NextChangeIsTheFirstByteWithAnotherText) {
     }
   }
   // Large counts, where the estimate relies on the rounding being off by a byte at most.
-  for (const std::int64_t count : {std::int64_t{INT_MAX}, std::int64_t{1} << 30, std::int64_t{99999999}}) {
+  for (const std::int64_t count :
+       {std::int64_t{INT_MAX}, std::int64_t{1} << 30, std::int64_t{99999999}}) {
     for (std::int64_t i = 0; i < count;) {
       const std::int64_t next = NextProgressChange(i, count);
       ASSERT_GT(next, i);
@@ -130,7 +131,8 @@ TEST_P(PumpSeesState, AfterTheLastByteDone) {
     const auto check = [&](const std::vector<std::int16_t>& actual,
                            const std::vector<std::int16_t>& expected, std::int64_t written) {
       ASSERT_EQ(actual.size(), expected.size());
-      ASSERT_EQ(std::memcmp(actual.data(), expected.data(), 2 * static_cast<std::size_t>(written)), 0)
+      ASSERT_EQ(std::memcmp(actual.data(), expected.data(), 2 * static_cast<std::size_t>(written)),
+                0)
           << "after byte " << done - 1;
       ASSERT_TRUE(std::all_of(actual.begin() + written, actual.end(),
                               [](std::int16_t s) { return s == 0; }))
@@ -150,10 +152,8 @@ TEST_P(PumpSeesState, AfterTheLastByteDone) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PumpSeesState,
                          ::testing::Values(PumpCase{"Mono8", 1, 8}, PumpCase{"Stereo8", 2, 8},
-                                           PumpCase{"Mono16", 1, 16},
-                                           PumpCase{"Stereo16", 2, 16},
-                                           PumpCase{"Mono32", 1, 32},
-                                           PumpCase{"Stereo32", 2, 32}),
+                                           PumpCase{"Mono16", 1, 16}, PumpCase{"Stereo16", 2, 16},
+                                           PumpCase{"Mono32", 1, 32}, PumpCase{"Stereo32", 2, 32}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two files for a second Open started from the pump of the first load.

@@ -15,12 +15,14 @@ void LoadIntoPlayer(const std::string& path) {
 
 void Patch32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t b = 0; b < 4; ++b) bytes.at(offset + b) = static_cast<std::uint8_t>(bits >> (8 * b));
+  for (std::size_t b = 0; b < 4; ++b)
+    bytes.at(offset + b) = static_cast<std::uint8_t>(bits >> (8 * b));
 }
 
 void Patch16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int16_t value) {
   const auto bits = static_cast<std::uint16_t>(value);
-  for (std::size_t b = 0; b < 2; ++b) bytes.at(offset + b) = static_cast<std::uint8_t>(bits >> (8 * b));
+  for (std::size_t b = 0; b < 2; ++b)
+    bytes.at(offset + b) = static_cast<std::uint8_t>(bits >> (8 * b));
 }
 
 std::vector<std::uint8_t> PatternBytes(std::size_t count) {
