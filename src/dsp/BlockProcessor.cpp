@@ -1,63 +1,64 @@
 #include "dsp/BlockProcessor.h"
 
-#include <cmath>
+#include <algorithm>
 #include <new>
 
 #include "audio/BufferRing.h"
+#include "dsp/RcFilter.h"
 #include "player/Checked.h"
 #include "player/PlayerState.h"
 #include "scope/Scope.h"
 
 namespace corvane {
 
-// The filter is a capacitor C = 0.5 charged through a resistor R = Resistance from the input
-// x, integrated with one forward-Euler step per frame of length dt = SamplePeriod:
-//   V = Q / C             (the capacitor's voltage)
-//   I = (x - V) / R       (the current through the resistor)
-//   Q' = Q + I * dt       (the charge after the frame)
-// so Q' = Q * (1 - dt / (R * C)) + x * dt / R = Q * (1 - 2 * dt / R) + x * dt / R. That is
-// stable while |1 - 2 * dt / R| < 1, i.e. while SampleRate * R > 1. The voltage is the low
-// band and x - V the high band; both use V from the charge before this frame's update, so
-// the low band lags the input by one frame, and low + high gives x back up to float rounding,
-// far below the final rounding to an integer: both gains at 1.0 are an identity.
-
 namespace {
 
 constexpr std::int32_t kBlockFrames = 512;
 
-// One channel's per-frame values. They live in locals through the block and are written back
-// to the record when the block ends, however it ends, so the record looks as if every store
-// had gone to it directly.
-struct ChannelValues {
-  float Charge, CapVoltage, Current, LowBand, HighBand;
-};
+// The block's steps. The per-frame values live in `left` and `right` rather than in the record
+// while it runs; ProcessBlock writes them back however the block ends.
+void RunBlock(PlayerState& player, std::int32_t slotIndex, ChannelValues& left,
+              ChannelValues& right, std::int32_t& framePos) {
+  player.SamplePeriod =
+      StoreFloat(DivideChecked(1.0, static_cast<double>(player.Header.SampleRate)));
+  ClearScope();
+  Toolkit& toolkit = CurrentToolkit();  // the one ClearScope has just used
 
-// One frame of one channel. Every line is one stored result: double arithmetic from the
-// operands, rounded to float (and checked) only at the store.
-inline void FilterFrame(ChannelValues& c, float x, float resistance, float samplePeriod) {
-  c.CapVoltage = StoreFloat(static_cast<double>(c.Charge) / 0.5);
-  c.Current = StoreFloat(
-      DivideChecked(static_cast<double>(x) - static_cast<double>(c.CapVoltage), resistance));
-  c.Charge = StoreFloat(static_cast<double>(c.Current) * static_cast<double>(samplePeriod) +
-                        static_cast<double>(c.Charge));
-  c.LowBand = c.CapVoltage;
-  c.HighBand = StoreFloat(static_cast<double>(x) - static_cast<double>(c.CapVoltage));
-}
+  std::int16_t* slot = slotIndex >= 0 && slotIndex < 4
+                           ? Ring().SlotSamples[static_cast<std::size_t>(slotIndex)].data()
+                           : nullptr;
+  // Nothing that runs inside a block (the scope included) changes these.
+  const FilterSettings settings{player.Resistance, player.SamplePeriod, player.LowGain,
+                                player.HighGain};
+  const std::int16_t* leftSamples = player.LeftSamples.data();
+  const std::int16_t* rightSamples = player.RightSamples.data();
+  const auto available = static_cast<std::int64_t>(
+      std::min(player.LeftSamples.size(), player.RightSamples.size()));
+  // The fast frame cannot report these two; the checked one fails where they are met.
+  const bool fastAllowed = slot != nullptr && settings.Resistance != 0.0;
 
-inline std::int16_t MixBands(const ChannelValues& c, float lowGain, float highGain) {
-  return ToSample16(static_cast<double>(highGain) * static_cast<double>(c.HighBand) +
-                    static_cast<double>(lowGain) * static_cast<double>(c.LowBand));
+  for (std::int32_t i = 0; i < kBlockFrames; ++i) {
+    if (framePos < 0 || framePos >= available) throw Failure(FailureKind::IndexOutOfRange);
+    const std::int16_t xL = leftSamples[framePos];
+    const std::int16_t xR = rightSamples[framePos];
+    std::int16_t leftOut, rightOut;
+    if (fastAllowed && FastFrame(left, right, xL, xR, settings, leftOut, rightOut)) {
+      slot[2 * i] = leftOut;
+      slot[2 * i + 1] = rightOut;
+    } else {
+      CheckedFrame(left, right, xL, xR, settings, slot, i, leftOut, rightOut);
+    }
+    DrawScopeFrameOn(toolkit, player, i, xL, xR, leftOut, rightOut);
+    framePos = Add32(framePos, 1);
+  }
+  // Once per block: a block that crosses the end of the file plays on past it, and the next
+  // one starts at the remainder rather than at 0.
+  framePos = Mod32(framePos, player.FrameCount);
 }
 
 }  // namespace
 
-std::int16_t ToSample16(double y) {
-  // rint rounds in the default mode, to nearest with ties to even.
-  const double rounded = std::rint(y);
-  // Written so that a NaN fails too.
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) throw Failure(FailureKind::Overflow);
-  return static_cast<std::int16_t>(rounded);
-}
+std::int16_t ToSample16(double y) { return RoundToSample16(y); }
 
 void ProcessBlock(std::int32_t slotIndex) {
   PlayerState& player = Player();
@@ -67,48 +68,15 @@ void ProcessBlock(std::int32_t slotIndex) {
                       player.RightLowBand, player.RightHighBand};
   std::int32_t framePos = player.FramePos;
   bool failed = false;
-
   try {
-    player.SamplePeriod =
-        StoreFloat(DivideChecked(1.0, static_cast<double>(player.Header.SampleRate)));
-    ClearScope();
-
-    // A bad slot index is found where the first value would be stored, after the first
-    // frame's filter steps, so those steps still run (and their failure comes first).
-    std::int16_t* slot = slotIndex >= 0 && slotIndex < 4
-                             ? Ring().SlotSamples[static_cast<std::size_t>(slotIndex)].data()
-                             : nullptr;
-    // Nothing that runs inside a block (the scope included) changes these.
-    const float resistance = player.Resistance;
-    const float lowGain = player.LowGain;
-    const float highGain = player.HighGain;
-    const float samplePeriod = player.SamplePeriod;
-
-    for (std::int32_t i = 0; i < kBlockFrames; ++i) {
-      const std::int16_t xL = At(player.LeftSamples, framePos);
-      const std::int16_t xR = At(player.RightSamples, framePos);
-      FilterFrame(left, xL, resistance, samplePeriod);
-      FilterFrame(right, xR, resistance, samplePeriod);
-
-      const std::int16_t leftOut = MixBands(left, lowGain, highGain);
-      if (slot == nullptr) throw Failure(FailureKind::IndexOutOfRange);
-      slot[2 * i] = leftOut;
-      const std::int16_t rightOut = MixBands(right, lowGain, highGain);
-      slot[2 * i + 1] = rightOut;
-
-      DrawScopeFrame(i, xL, xR, leftOut, rightOut);
-      framePos = Add32(framePos, 1);
-    }
-    // Once per block: a block that crosses the end of the file plays on past it, and the
-    // next one starts at the remainder rather than at 0.
-    framePos = Mod32(framePos, player.FrameCount);
+    RunBlock(player, slotIndex, left, right, framePos);
   } catch (const Failure&) {
     failed = true;
   } catch (const std::bad_alloc&) {
-    // A toolkit that runs out of memory while drawing: the out-of-memory failure.
-    failed = true;
+    failed = true;  // a toolkit that runs out of memory while drawing
   }
 
+  // The record ends as if every step had stored into it directly.
   player.FramePos = framePos;
   player.LeftCapVoltage = left.CapVoltage;
   player.LeftCurrent = left.Current;

@@ -17,6 +17,12 @@ void ClearScope() { CurrentToolkit().ClearPicture(); }
 
 void DrawScopeFrame(std::int32_t i, std::int16_t leftIn, std::int16_t rightIn,
                     std::int16_t leftOut, std::int16_t rightOut) {
+  DrawScopeFrameOn(CurrentToolkit(), Player(), i, leftIn, rightIn, leftOut, rightOut);
+}
+
+void DrawScopeFrameOn(Toolkit& toolkit, PlayerState& player, std::int32_t i,
+                      std::int16_t leftIn, std::int16_t rightIn, std::int16_t leftOut,
+                      std::int16_t rightOut) {
   // A 16-bit sample keeps every y well inside 32 bits, so these steps cannot overflow.
   const std::int32_t yLeftIn = kLeftZeroY - leftIn;
   const std::int32_t yRightIn = kRightZeroY - rightIn;
@@ -26,8 +32,6 @@ void DrawScopeFrame(std::int32_t i, std::int16_t leftIn, std::int16_t rightIn,
   // Frame 0 joins the previous block's last points with a vertical segment at x = 0.
   const float px = i >= 1 ? static_cast<float>(i - 1) : 0.0f;
 
-  PlayerState& player = Player();
-  Toolkit& toolkit = CurrentToolkit();
   // Outputs after inputs, so that each channel's red trace covers its green one.
   toolkit.DrawLine(x, static_cast<float>(yLeftIn), px, static_cast<float>(player.LastLeftInY),
                    kScopeGreen);
