@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
 
-CORVANE_SETUP_EXTRA=1 scripts/setup.sh
+scripts/setup.sh
 
 werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
