@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "player/PlayerState.h"
-#include "ui/Toolkit.h"
+#include "support/NoOpToolkit.h"
 #include "wave/WaveHeader.h"
 #include "wave/WaveLoader.h"
 
@@ -24,7 +24,9 @@ namespace {
 // than a few megabytes; negative sizes, which fail before any sizing, are kept as they are.
 constexpr std::int32_t kDataCap = 1 << 16;
 
-class FuzzToolkit : public Toolkit {
+// The no-op window, but for what the fuzzer checks: one outcome per load, the message box
+// repeating the status text, and a second Open started from a chosen pump.
+class FuzzToolkit : public bench::NoOpToolkit {
  public:
   std::string path;
   std::string status;
@@ -34,18 +36,6 @@ class FuzzToolkit : public Toolkit {
   void SetBoxText(int box, const std::string&) override {
     if (box < 1 || box > 13) std::abort();
   }
-  std::int32_t ReadSlider(SliderId) override { return 50; }
-  void ClearPicture() override {}
-  void DrawLine(float, float, float, float, Colour) override {}
-  void SetScale(float, float) override {}
-  float PictureLeft() override { return 3600; }
-  float PictureTop() override { return 840; }
-  void SetPictureWidth(float) override {}
-  void SetPictureHeight(float) override {}
-  float InnerWidth() override { return 10560; }
-  float InnerHeight() override { return 5865; }
-  WindowState State() override { return WindowState::Normal; }
-  WindowHandle Handle() override { return 1; }
   std::string ShowOpenDialog() override { return path; }
   void ShowMessageBox(const std::string& text, const std::string& title) override {
     if (text != status || title != "Errore") std::abort();
@@ -54,8 +44,6 @@ class FuzzToolkit : public Toolkit {
   void PumpEvents() override {
     if (++pumps == nestAtPump) OpenCommand();
   }
-  WindowProc ReplaceWindowProc(WindowHandle, WindowProc proc) override { return proc; }
-  void PostWindowMessage(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {}
 };
 
 // Kept for the whole run (never destroyed) so that the exit handler can still remove it.
