@@ -2,17 +2,25 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 #include <exception>
 
 #include "audio/Playback.h"
 #include "audio/WaveOut.h"
 #include "audio/sdl/SdlWaveOut.h"
+#include "audio/sdl/ThreadPriority.h"
 #include "player/PlayerState.h"
 #include "ui/StartUp.h"
 #include "ui/Toolkit.h"
 #include "ui/qt/MainWindow.h"
 
 int main(int argc, char* argv[]) {
+  // This thread runs the window procedure that refills the device's ring. Asked before Qt
+  // starts its own threads, which then serve the window at the same priority.
+  if (!corvane::RaiseThreadPriority())
+    std::fputs("corvane: il sistema non concede la priorità elevata; su un computer molto "
+               "occupato il suono può interrompersi\n",
+               stderr);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setDesktopFileName(QStringLiteral("corvane"));

@@ -1,0 +1,61 @@
+// The window's thread asks for raised priority: granted, it lowers the nice value of that
+// thread alone; refused, it changes nothing and says so.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <grp.h>
+#include <thread>
+
+#include "audio/sdl/ThreadPriority.h"
+
+namespace corvane {
+namespace {
+
+int NiceOfThisThread() {
+  return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+TEST(ThreadPriority, ARequestChangesOnlyTheCallingThreadAndOnlyWhenGranted) {
+  const int callerBefore = NiceOfThisThread();
+  int before = 0, after = 0;
+  bool granted = false;
+  std::thread([&] {
+    before = NiceOfThisThread();
+    granted = RaiseThreadPriority();
+    after = NiceOfThisThread();
+  }).join();
+  if (granted) {
+    EXPECT_LT(after, before);
+  } else {
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(NiceOfThisThread(), callerBefore);
+}
+
+TEST(ThreadPriority, AnUnprivilegedProcessIsRefusedAndKeepsItsPriority) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No right to lower the nice value, and no real-time kit to ask in its place.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_NICE, &none);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/corvane", 1);
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(3);
+    const int before = NiceOfThisThread();
+    const bool granted = RaiseThreadPriority();
+    _exit(granted ? 1 : NiceOfThisThread() != before ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: granted, 2: refused but changed, 3: no drop";
+}
+
+}  // namespace
+}  // namespace corvane
