@@ -13,6 +13,7 @@
 #include "ui/StartUp.h"
 #include "ui/Toolkit.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/TerminationSignals.h"
 
 int main(int argc, char* argv[]) {
   // This thread runs the window procedure that refills the device's ring. Asked before Qt
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
   {
     corvane::MainWindow window;
     corvane::SetToolkit(&window);
+    corvane::CloseOnTerminationSignals(window);
     {
       // Declared after the window so that it goes first: its audio thread posts to the window.
       corvane::SdlWaveOut backend(window);

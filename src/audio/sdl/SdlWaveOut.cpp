@@ -92,8 +92,16 @@ struct SdlWaveOut::Device {
   }
 };
 
-SdlWaveOut::SdlWaveOut(Toolkit& toolkit)
-    : toolkit_(toolkit), audioReady_(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+namespace {
+bool InitAudio() {
+  // SDL would catch SIGINT and SIGTERM for an event queue that nobody here reads; the program
+  // handles them itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+}  // namespace
+
+SdlWaveOut::SdlWaveOut(Toolkit& toolkit) : toolkit_(toolkit), audioReady_(InitAudio()) {}
 
 SdlWaveOut::~SdlWaveOut() {
   for (auto& entry : devices_) SDL_CloseAudioDevice(entry.second->id);
