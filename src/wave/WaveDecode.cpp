@@ -62,6 +62,10 @@ int BytesPerFrame(DecodingMode mode) {
   return 1;
 }
 
+bool ZeroBytesAreZeroSamples(DecodingMode mode) {
+  return mode != DecodingMode::Mono8 && mode != DecodingMode::Stereo8;
+}
+
 void DecodeBytes(DecodingMode mode, const std::uint8_t* bytes, std::int64_t first,
                  std::int64_t last, std::int16_t* left, std::int16_t* right) {
   switch (mode) {

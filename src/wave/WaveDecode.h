@@ -17,6 +17,10 @@ std::optional<DecodingMode> ChooseDecodingMode(std::int16_t numChannels,
 /// Bytes of one frame in `mode` (its channels times its bytes per sample).
 int BytesPerFrame(DecodingMode mode);
 
+/// Whether a zero data byte decodes to a zero sample (not so for 8-bit data, whose zero line
+/// is 128).
+bool ZeroBytesAreZeroSamples(DecodingMode mode);
+
 /// Unsigned 8-bit sample with 128 as the zero line.
 constexpr std::int16_t Convert8(std::uint8_t value) {
   return static_cast<std::int16_t>((value - 128) * 256);

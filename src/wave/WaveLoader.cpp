@@ -55,12 +55,15 @@ Outcome DecodeData(const WaveFile& file, DecodingMode mode, std::uint64_t genera
     const bool changes = percent != shown;
     std::int64_t end = changes ? i + 1 : std::min(NextProgressChange(i, count), outside);
     if (i >= fileEnd) {
-      // Past the end of the file every byte is zero, and RawBytes was sized with zeros.
-      end = std::min(end, i + kSilenceBytes);
-      DecodeZeros(mode, i, end, leftSamples.data(), rightSamples.data());
+      // Past the end of the file every byte is zero. RawBytes was sized with zeros, and so were
+      // the channels, which need writing only where a zero byte is not a zero sample.
+      if (!ZeroBytesAreZeroSamples(mode)) {
+        end = std::min(end, i + kSilenceBytes);
+        DecodeZeros(mode, i, end, leftSamples.data(), rightSamples.data());
+      }
     } else {
       if (i >= windowEnd) {
-        const std::int64_t length = std::min(kReadBytes, count - i);
+        const std::int64_t length = std::min(kReadBytes, std::min(count, fileEnd) - i);
         window.resize(static_cast<std::size_t>(length + kReadPad));
         ReadWaveBytes(file, kWaveHeaderSize + i, window.data(), length + kReadPad);
         windowStart = i;
@@ -103,8 +106,11 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
   dataByteCount = header.Subchunk2Size;
   const std::int32_t lastByte = Sub32(dataByteCount, 1);
   if (lastByte < 0) throw Failure(FailureKind::IndexOutOfRange);  // no data: nothing to size
+  // What the file holds of the data; the rest reads as zeros and is never written.
   const auto byteCount = static_cast<std::size_t>(dataByteCount);
-  SizeFresh(rawBytes, byteCount, byteCount);
+  const auto bytesInFile =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(file.size - kWaveHeaderSize, 0, byteCount));
+  SizeFresh(rawBytes, byteCount, byteCount, bytesInFile);
 
   frameCount = Div32(dataByteCount, header.BlockAlign);
 
@@ -114,11 +120,18 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
   const std::size_t arrayCount = static_cast<std::size_t>(lastFrame) + 1;
   // Room for the Open command's lengthening to frameCount + 513, so that it never copies.
   const std::size_t room = remainder > 0 ? static_cast<std::size_t>(frameCount) + 513 : arrayCount;
-  SizeFresh(leftSamples, arrayCount, room);
-  SizeFresh(rightSamples, arrayCount, room);
-
   const std::optional<DecodingMode> mode =
       ChooseDecodingMode(header.NumChannels, header.BitsPerSample);
+  std::size_t framesWritten = 0;  // no mode: the channels stay silent
+  if (mode) {
+    const std::size_t bytesPerFrame = static_cast<std::size_t>(BytesPerFrame(*mode));
+    framesWritten = ZeroBytesAreZeroSamples(*mode)
+                        ? (bytesInFile + bytesPerFrame - 1) / bytesPerFrame
+                        : arrayCount;
+  }
+  SizeFresh(leftSamples, arrayCount, room, framesWritten);
+  SizeFresh(rightSamples, arrayCount, room, framesWritten);
+
   if (mode && DecodeData(file, *mode, generation, rawBytes, leftSamples, rightSamples,
                          dataByteCount) == Outcome::Overtaken)
     return Outcome::Overtaken;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <sys/resource.h>
 
 #include "WaveTestSupport.h"
 #include "player/PlayerState.h"
@@ -309,6 +310,65 @@ TEST(PastTheEnd, TinyFileDeclaringManyMegabytesLoadsWithTheSameProgress) {
   int progressTexts = 0;
   for (const std::string& call : scope.toolkit().calls) progressTexts += call.back() == '%' ? 1 : 0;
   EXPECT_EQ(progressTexts, 100);
+}
+
+}  // namespace
+}  // namespace corvane::testing
+
+
+namespace corvane::testing {
+namespace {
+
+// A WAV written through a pipe declares about 2 GiB of data and holds a few seconds. The arrays
+// take the declared length and read as zeros past the end of the file, as for any short file;
+// the zeros that nothing writes must cost no memory and the load no per-byte work.
+TEST(DeclaredBeyondTheFile, ArraysTakeTheDeclaredLengthButOnlyWhatTheFileHoldsTakesMemory) {
+  constexpr std::int32_t kDeclared = 512 << 20;
+  const struct {
+    const char* name;
+    std::int16_t channels;
+  } cases[] = {{"mono", 1}, {"stereo", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolkitScope scope;
+    TempDir dir;
+    WaveSpec spec;
+    spec.numChannels = c.channels;
+    spec.sampleRate = 22050;
+    spec.data = PatternBytes(3 * 22050 * 2 * static_cast<std::size_t>(c.channels));
+    spec.dataSize = kDeclared;
+    LoadIntoPlayer(dir.Write("pipe.wav", spec));
+
+    const PlayerState& p = Player();
+    EXPECT_EQ(scope.toolkit().status, "File caricato");
+    ASSERT_EQ(p.DataByteCount, kDeclared);
+    ASSERT_EQ(p.RawBytes.size(), static_cast<std::size_t>(kDeclared));
+    const auto frames = static_cast<std::size_t>(kDeclared / (2 * c.channels));
+    ASSERT_EQ(p.LeftSamples.size(), frames);
+    EXPECT_TRUE(std::equal(spec.data.begin(), spec.data.end(), p.RawBytes.begin()));
+    const Channels model = ModelDecode(c.channels, 16, spec.data,
+                                       static_cast<std::int64_t>(spec.data.size()), 66150);
+    EXPECT_TRUE(std::equal(model.left.begin(), model.left.end(), p.LeftSamples.begin()));
+    EXPECT_TRUE(std::equal(model.right.begin(), model.right.end(), p.RightSamples.begin()));
+    // Without giving the zeros back, the arrays of the declared length alone would take 1.5 GiB
+    // at their peak. (Checked before reading them: on some kernels reading a page of zeros
+    // takes memory too.)
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "peak resident KiB";
+    for (std::size_t i = 66150; i < frames; i += frames / 8) {
+      ASSERT_EQ(p.LeftSamples[i], 0) << i;
+      ASSERT_EQ(p.RightSamples[i], 0) << i;
+    }
+    EXPECT_EQ(p.LeftSamples.back(), 0);
+    for (std::size_t i = spec.data.size(); i < p.RawBytes.size(); i += p.RawBytes.size() / 8)
+      ASSERT_EQ(p.RawBytes[i], 0) << i;
+    // Every percent was still shown on the way.
+    EXPECT_EQ(std::count_if(scope.toolkit().calls.begin(), scope.toolkit().calls.end(),
+                            [](const std::string& call) { return call.rfind("status:", 0) == 0; }),
+              101);
+    Player() = {};
+  }
 }
 
 }  // namespace
