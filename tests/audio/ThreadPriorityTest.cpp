@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <grp.h>
+#include <cstdlib>
 #include <thread>
 
 #include "audio/sdl/ThreadPriority.h"
@@ -16,9 +16,7 @@
 namespace corvane {
 namespace {
 
-int NiceOfThisThread() {
-  return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-}
+int NiceOfThisThread() { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); }
 
 TEST(ThreadPriority, ARequestChangesOnlyTheCallingThreadAndOnlyWhenGranted) {
   const int callerBefore = NiceOfThisThread();

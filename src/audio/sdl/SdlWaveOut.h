@@ -17,8 +17,11 @@ class SdlWaveOut : public WaveOutBackend {
  public:
   /// The highest rate a device is opened at; anything above is taken as a broken header.
   static constexpr std::uint32_t kMaxSampleRate = 768000;
-  /// Frames the device asks for per callback: well under a slot, so a ring of four never starves.
-  static constexpr std::uint16_t kDeviceFrames = 256;
+  /// Frames the device asks for per callback: two slots. The callback then takes two slots at
+  /// once and the window gets both back together, with 46 ms at 44.1 kHz to refill them before
+  /// the device needs them again (35 ms with a smaller callback), and the program wakes a
+  /// quarter as often as with 256 frames.
+  static constexpr std::uint16_t kDeviceFrames = 1024;
 
   /// Notifications are posted through `toolkit`, which must outlive the backend.
   explicit SdlWaveOut(Toolkit& toolkit);
