@@ -4,9 +4,10 @@ set -euo pipefail
 
 packages=(build-essential cmake qt6-base-dev libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core)
-# sox, Xvfb and ImageMagick only serve the side-by-side measurements and screenshots.
+# sox, Xvfb, ImageMagick, xdotool and ffmpeg only serve the side-by-side measurements and
+# screenshots.
 if [[ "${CORVANE_SETUP_EXTRA:-}" == "1" ]]; then
-  packages+=(sox xvfb x11-apps imagemagick)
+  packages+=(sox xvfb x11-apps imagemagick xdotool ffmpeg)
 fi
 
 missing=()
