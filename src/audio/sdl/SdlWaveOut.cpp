@@ -20,12 +20,13 @@ bool ToSdlSpec(const WAVEFORMATEX& format, SDL_AudioSpec& spec) {
   if (format.nChannels != 1 && format.nChannels != 2) return false;
   if (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) return false;
   if (format.nBlockAlign != format.nChannels * format.wBitsPerSample / 8) return false;
-  if (format.nSamplesPerSec == 0 || format.nSamplesPerSec > SdlWaveOut::kMaxSampleRate)
+  if (format.nSamplesPerSec < SdlWaveOut::kMinSampleRate ||
+      format.nSamplesPerSec > SdlWaveOut::kMaxSampleRate)
     return false;
   spec.freq = static_cast<int>(format.nSamplesPerSec);
   spec.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;  // PCM: unsigned 8-bit
   spec.channels = static_cast<Uint8>(format.nChannels);
-  spec.samples = SdlWaveOut::kDeviceFrames;
+  spec.samples = SdlWaveOut::DeviceFrames(format.nSamplesPerSec);
   return true;
 }
 
@@ -100,6 +101,14 @@ bool InitAudio() {
   return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 }  // namespace
+
+std::uint16_t SdlWaveOut::DeviceFrames(std::uint32_t sampleRate) {
+  // The largest power of two whose period fits, since SDL's drivers like powers of two.
+  const std::uint32_t fitting = std::max<std::uint32_t>(1, sampleRate * kMaxPeriodMs / 1000);
+  std::uint16_t frames = kDeviceFrames;
+  while (frames > 1 && frames > fitting) frames /= 2;
+  return frames;
+}
 
 SdlWaveOut::SdlWaveOut(Toolkit& toolkit) : toolkit_(toolkit), audioReady_(InitAudio()) {}
 
