@@ -16,6 +16,10 @@ namespace {
 void RefillSlot(std::intptr_t lParam) {
   const auto* header = reinterpret_cast<const WAVEHDR*>(lParam);
   if (header == nullptr) return;  // nothing was handed back
+  // A slot that is queued again is not ours until the device hands it back: this message is a
+  // stale one from a device that was reset since (Pause or Stop, then Play while a load pumped
+  // the messages late). Refilling would write a slot that the device may be reading.
+  if ((HeaderFlags(*header) & WHDR_INQUEUE) != 0) return;
   if (header->dwUser > static_cast<std::uintptr_t>(std::numeric_limits<std::int32_t>::max()))
     return;  // not a slot number of ours; there is no slot to refill
   const auto slot = static_cast<std::int32_t>(header->dwUser);

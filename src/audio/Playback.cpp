@@ -51,7 +51,7 @@ void PrepareSlots() {
     header.lpData = reinterpret_cast<char*>(ring.SlotSamples[i].data());
     header.dwBufferLength = kSlotBytes;
     header.dwUser = i;
-    header.dwFlags = 0;
+    SetHeaderFlags(header, 0);
     waveOutPrepareHeader(Player().DeviceHandle, &header, kWaveHdrSize);
   }
 }

@@ -9,6 +9,7 @@
 // the header's address); Reset stops output and returns every queued header as done, in queue
 // order, each with its MM_WOM_DONE; Close posts MM_WOM_CLOSE.
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvane {
@@ -53,6 +54,16 @@ inline constexpr MMRESULT WAVERR_SYNC = 35;
 
 /// The size argument of the header calls: the header record's size in this layout.
 inline constexpr std::uint32_t kWaveHdrSize = sizeof(WAVEHDR);
+
+/// A header's flags as the device last set them. A device changes them on a thread of its own,
+/// so they are read and written as one atomic word.
+inline std::uint32_t HeaderFlags(const WAVEHDR& header) {
+  return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(header.dwFlags))
+      .load(std::memory_order_acquire);
+}
+inline void SetHeaderFlags(WAVEHDR& header, std::uint32_t flags) {
+  std::atomic_ref<std::uint32_t>(header.dwFlags).store(flags, std::memory_order_release);
+}
 
 class WaveOutBackend {
  public:

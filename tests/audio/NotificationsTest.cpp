@@ -10,6 +10,7 @@
 
 #include "audio/BufferRing.h"
 #include "audio/Notifications.h"
+#include "audio/Playback.h"
 #include "audio/RecordingWaveOut.h"
 #include "dsp/BlockProcessor.h"
 #include "player/PlayerState.h"
@@ -141,6 +142,32 @@ TEST_F(AudioNotificationsTest, DoneAfterPauseRefillsAndWritesToHandleZero) {
   Send(MM_WOM_DONE, 0x77, HeaderAddress(0));
   EXPECT_EQ(log, (Calls{"process:0", "write:0:slot0:" + kSize}));
   EXPECT_EQ(Player().FramePos, 1536);
+}
+
+// Pausa or Stop resets the device, which hands back every queued slot with a done message.
+// When Play opens a new device and queues the slots again before those messages are handled
+// (a load pumping the messages late), they are stale: the slot is the new device's until it
+// hands it back, and writing it could tear the block the device is reading.
+TEST_F(AudioNotificationsTest, StaleDoneForASlotQueuedAgainRefillsAndQueuesNothing) {
+  StartPlayback();
+  StopPlayback();
+  // Handled while the device is closed, a done message still refills its slot.
+  Send(MM_WOM_DONE, 0x77, HeaderAddress(3));
+  StartPlayback();
+  log.clear();
+  const auto slotsBefore = Ring().SlotSamples;
+  const std::int32_t framePosBefore = Player().FramePos;
+  for (std::size_t slot = 0; slot < 4; ++slot) Send(MM_WOM_DONE, 0x77, HeaderAddress(slot));
+  EXPECT_TRUE(log.empty()) << "no block processed, no header written";
+  EXPECT_EQ(Ring().SlotSamples, slotsBefore);
+  EXPECT_EQ(Player().FramePos, framePosBefore);
+  EXPECT_EQ(previousCalls.size(), 5u) << "the messages still reach the previous procedure";
+
+  // Once the new device hands a slot back, it turns as ever.
+  backend.Reset(Player().DeviceHandle);
+  log.clear();
+  Send(MM_WOM_DONE, 0x77, HeaderAddress(1));
+  EXPECT_EQ(log, (Calls{"process:1", "write:77:slot1:" + kSize}));
 }
 
 TEST_F(AudioNotificationsTest, DoneWithoutAUsableSlotWritesNothing) {

@@ -51,10 +51,16 @@ class RecordingWaveOut : public WaveOutBackend {
       written.emplace_back(samples.begin(), samples.end());
     }
     log->push_back("write:" + Hex(device) + ":" + Name(header) + ":" + std::to_string(size));
+    // Queued, as a device marks it, until a reset hands it back.
+    if (result == MMSYSERR_NOERROR && device != 0)
+      header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     return result;
   }
   MMRESULT Reset(HWAVEOUT device) override {
     log->push_back("reset:" + Hex(device));
+    for (WAVEHDR& header : Ring().SlotHeaders)
+      if ((header.dwFlags & WHDR_INQUEUE) != 0)
+        header.dwFlags = (header.dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
     return result;
   }
   MMRESULT UnprepareHeader(HWAVEOUT device, WAVEHDR* header, std::uint32_t size) override {

@@ -68,7 +68,7 @@ struct SdlWaveOut::Device {
     head = done->lpNext;
     if (head == nullptr) tail = nullptr;
     done->lpNext = nullptr;
-    done->dwFlags = (done->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    SetHeaderFlags(*done, (HeaderFlags(*done) & ~WHDR_INQUEUE) | WHDR_DONE);
     taken = 0;
     Post(MM_WOM_DONE, done);
   }
@@ -179,7 +179,7 @@ MMRESULT SdlWaveOut::PrepareHeader(HWAVEOUT handle, WAVEHDR* header, std::uint32
   if (!ValidHeader(header, size)) return MMSYSERR_INVALPARAM;
   if (header->lpData == nullptr && header->dwBufferLength != 0) return MMSYSERR_INVALPARAM;
   std::lock_guard<std::mutex> lock(device->mutex);
-  header->dwFlags |= WHDR_PREPARED;
+  SetHeaderFlags(*header, HeaderFlags(*header) | WHDR_PREPARED);
   return MMSYSERR_NOERROR;
 }
 
@@ -188,9 +188,10 @@ MMRESULT SdlWaveOut::Write(HWAVEOUT handle, WAVEHDR* header, std::uint32_t size)
   if (device == nullptr) return MMSYSERR_INVALHANDLE;
   if (!ValidHeader(header, size)) return MMSYSERR_INVALPARAM;
   std::lock_guard<std::mutex> lock(device->mutex);
-  if ((header->dwFlags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
-  if ((header->dwFlags & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
-  header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+  const std::uint32_t flags = HeaderFlags(*header);
+  if ((flags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
+  if ((flags & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
+  SetHeaderFlags(*header, (flags & ~WHDR_DONE) | WHDR_INQUEUE);
   header->lpNext = nullptr;
   if (device->tail == nullptr) {
     device->head = header;
@@ -216,8 +217,9 @@ MMRESULT SdlWaveOut::UnprepareHeader(HWAVEOUT handle, WAVEHDR* header, std::uint
   if (device == nullptr) return MMSYSERR_INVALHANDLE;
   if (!ValidHeader(header, size)) return MMSYSERR_INVALPARAM;
   std::lock_guard<std::mutex> lock(device->mutex);
-  if ((header->dwFlags & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
-  header->dwFlags &= ~WHDR_PREPARED;
+  const std::uint32_t flags = HeaderFlags(*header);
+  if ((flags & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
+  SetHeaderFlags(*header, flags & ~WHDR_PREPARED);
   return MMSYSERR_NOERROR;
 }
 
