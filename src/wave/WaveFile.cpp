@@ -78,16 +78,21 @@ void ReadWaveBytes(const WaveFile& file, std::int64_t offset, std::uint8_t* byte
   // Past the size seen at opening everything reads as zero, so that a file that grows while
   // it loads gives the same result as one that does not.
   const std::int64_t available = std::clamp<std::int64_t>(file.size - offset, 0, count);
+  auto readFailure = [&](const std::string& reason) {
+    return Failure(FailureKind::FileOpen,
+                   "Impossibile leggere il file \"" + file.path + "\": " + reason);
+  };
   while (done < available) {
     const ssize_t got =
         ::pread(file.descriptor, bytes + done, static_cast<std::size_t>(available - done),
                 static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw Failure(FailureKind::FileOpen,
-                    "Impossibile leggere il file \"" + file.path + "\": " + Reason(errno));
+      throw readFailure(Reason(errno));
     }
-    if (got == 0) break;  // the file shrank
+    // Another program cut the file short while it loads: what it held there is lost, and
+    // zeros in its place would play as silence with no word to the user.
+    if (got == 0) throw readFailure("Il file è stato accorciato durante la lettura");
     done += got;
   }
   std::memset(bytes + done, 0, static_cast<std::size_t>(count - done));

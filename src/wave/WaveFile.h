@@ -16,8 +16,9 @@ struct WaveFile {
 /// Opens `path` for reading; Failure(FileOpen) naming the cause when it cannot.
 WaveFile OpenWaveFile(const std::string& path);
 
-/// Fills `count` bytes from `offset` on. Bytes past the end of the file read as zero; a read
-/// error of the system is a Failure.
+/// Fills `count` bytes from `offset` on. Bytes past the end of the file, as it stood when
+/// opened, read as zero; a read error of the system, or a file that has become shorter than
+/// that since, is a Failure.
 void ReadWaveBytes(const WaveFile& file, std::int64_t offset, std::uint8_t* bytes,
                    std::int64_t count);
 

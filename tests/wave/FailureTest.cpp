@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
 #include <functional>
 
 #include "WaveTestSupport.h"
@@ -239,6 +240,60 @@ TEST(OpenCommandFailure, FailedLoadIsReportedOnceAndTheArraysKeepTheirLength) {
   EXPECT_EQ(Player().FrameCount, 2);
   EXPECT_EQ(Player().LeftSamples.size(), 2u + 513u);
   EXPECT_EQ(Player().LeftSamples[1], 3);
+}
+
+}  // namespace
+}  // namespace corvane::testing
+
+namespace corvane::testing {
+namespace {
+
+// A file cut short by another program while it loads is a read failure; a file that was short
+// from the start reads zeros past its end, and one that grows is read as it stood when opened.
+TEST(ReadFailure, AFileCutShortWhileItLoadsIsReportedNamingIt) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.data = PatternBytes(3 << 20);  // several reads, with pumps between them
+  const std::string path = dir.Write("tagliato.wav", spec);
+  const Boxes before = LoadGoodFile(dir, scope.toolkit());
+  scope.toolkit().messageBoxes.clear();
+  bool cut = false;
+  scope.toolkit().onPump = [&] {
+    if (!cut) {
+      ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
+    }
+    cut = true;
+  };
+  LoadIntoPlayer(path);
+  ASSERT_TRUE(cut);
+  ExpectReported(scope.toolkit(),
+                 "Impossibile leggere il file \"" + path +
+                     "\": Il file è stato accorciato durante la lettura",
+                 before);
+}
+
+TEST(ReadFailure, AFileThatGrowsWhileItLoadsIsReadAsItWasOpened) {
+  ToolkitScope scope;
+  TempDir dir;
+  WaveSpec spec;
+  spec.data = PatternBytes(3 << 20);
+  spec.dataSize = 4 << 20;  // a quarter more than the file holds: zeros
+  const std::string path = dir.Write("cresce.wav", spec);
+  bool grown = false;
+  scope.toolkit().onPump = [&] {
+    if (!grown) {
+      std::ofstream more(path, std::ios::binary | std::ios::app);
+      more << std::string(2 << 20, '\x7f');
+    }
+    grown = true;
+  };
+  LoadIntoPlayer(path);
+  ASSERT_TRUE(grown);
+  EXPECT_EQ(scope.toolkit().status, "File caricato");
+  const auto& raw = Player().RawBytes;
+  EXPECT_TRUE(std::equal(spec.data.begin(), spec.data.end(), raw.begin()));
+  EXPECT_TRUE(std::all_of(raw.begin() + (3 << 20), raw.end(), [](auto b) { return b == 0; }));
 }
 
 }  // namespace
