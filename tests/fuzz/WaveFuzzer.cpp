@@ -20,9 +20,12 @@
 namespace corvane {
 namespace {
 
-// Declared data sizes above this are folded below it, so that one input never asks for more
-// than a few megabytes; negative sizes, which fail before any sizing, are kept as they are.
+// Declared data sizes above this are folded below it, so that most inputs ask for a few
+// megabytes at most; negative sizes, which fail before any sizing, are kept as they are. When
+// the last input byte has its top bit set, sizes up to kLargeCap are kept instead: a header
+// that declares far more than the file holds is cheap now, and takes paths of its own.
 constexpr std::int32_t kDataCap = 1 << 16;
+constexpr std::int32_t kLargeCap = 1 << 28;
 
 // The no-op window, but for what the fuzzer checks: one outcome per load, the message box
 // repeating the status text, and a second Open started from a chosen pump.
@@ -71,7 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t declared =
         static_cast<std::int32_t>(std::uint32_t{bytes[40]} | std::uint32_t{bytes[41]} << 8 |
                                   std::uint32_t{bytes[42]} << 16 | std::uint32_t{bytes[43]} << 24);
-    if (declared > kDataCap) declared %= kDataCap;
+    const bool large = size > 44 && (data[size - 1] & 0x80) != 0;
+    if (large) {
+      if (declared > kLargeCap) declared %= kLargeCap;
+    } else if (declared > kDataCap) {
+      declared %= kDataCap;
+    }
     for (int b = 0; b < 4; ++b)
       bytes[40 + static_cast<std::size_t>(b)] =
           static_cast<std::uint8_t>(static_cast<std::uint32_t>(declared) >> (8 * b));
