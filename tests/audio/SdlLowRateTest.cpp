@@ -34,7 +34,7 @@ TEST(SdlLowRate, PlayThenPausaAtAnyRateNeverWaitsForALongDevicePeriod) {
     std::int32_t rate;
     bool opens;
   } cases[] = {{1, false}, {10, false}, {39, false}, {40, true},
-               {68, true},  {100, true}, {200, true}, {8000, true}};
+               {68, true}, {100, true}, {200, true}, {8000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
     testing::ToolkitScope scope;
