@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. With CI=true warnings are errors and the tests also run
-# under AddressSanitizer + UndefinedBehaviorSanitizer and (the audio tests) ThreadSanitizer,
-# and the fuzz target runs for a bounded time.
+# under AddressSanitizer + UndefinedBehaviorSanitizer and (the audio and window tests, with
+# tests/tsan.supp) ThreadSanitizer, and the fuzz targets run for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,9 +29,10 @@ if [[ "${CI:-}" == "true" ]]; then
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-asan "" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=address,undefined \
       -DCORVANE_BUILD_APP=ON
-  echo "== ThreadSanitizer (audio)"
-  TSAN_OPTIONS=halt_on_error=1 \
-    run_suite build-tsan "Audio|Sdl" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread
+  echo "== ThreadSanitizer (audio, the window, the program)"
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" \
+    run_suite build-tsan "Audio|Sdl|Thread|Window|ScopeCanvas|Termination|app_" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread
   if [[ -x tests/fuzz/run.sh ]]; then
     echo "== libFuzzer"
     tests/fuzz/run.sh build-fuzz 60

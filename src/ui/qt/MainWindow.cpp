@@ -69,6 +69,27 @@ std::intptr_t OwnWindowProc(WindowHandle, std::uint32_t, std::uintptr_t, std::in
 
 const QEvent::Type kWindowMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// A message posted from the audio thread is handed to the window's thread through Qt's event
+// queue, whose lock ThreadSanitizer cannot see (Qt waits on futexes of its own). Tell it about
+// the hand-off, so that it checks the message's fields instead of reporting them.
+#if defined(__SANITIZE_THREAD__)
+#define CORVANE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_TSAN 1
+#endif
+#endif
+#ifdef CORVANE_TSAN
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+char handOffPoint;  // one point for every message: Qt reads an event before it is ours
+void HandOff() { __tsan_release(&handOffPoint); }
+void TakeOver() { __tsan_acquire(&handOffPoint); }
+#else
+void HandOff() {}
+void TakeOver() {}
+#endif
+
 struct WindowMessage : QEvent {
   WindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)
       : QEvent(kWindowMessageEvent), window(window), msg(msg), wParam(wParam), lParam(lParam) {}
@@ -192,6 +213,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::event(QEvent* event) {
+  TakeOver();
   if (event->type() == kWindowMessageEvent) {
     const auto* m = static_cast<const WindowMessage*>(event);
     Notify([&] { windowProc_(m->window, m->msg, m->wParam, m->lParam); });
@@ -310,7 +332,9 @@ void MainWindow::PostWindowMessage(WindowHandle window, std::uint32_t msg, std::
                                    std::intptr_t lParam) {
   // Safe from any thread: Qt queues the event and delivers it on the window's thread.
   if (window != Handle()) return;
-  QCoreApplication::postEvent(this, new WindowMessage(window, msg, wParam, lParam));
+  auto* message = new WindowMessage(window, msg, wParam, lParam);
+  HandOff();
+  QCoreApplication::postEvent(this, message);
 }
 
 }  // namespace corvane
