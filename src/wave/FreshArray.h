@@ -16,6 +16,9 @@
 
 namespace corvane {
 
+/// The size of a transparent huge page on the systems that have them.
+inline constexpr std::uintptr_t kHugePageBytes = std::uintptr_t{2} << 20;
+
 /// Asks the system to back the whole 2 MiB pages inside [data, data + bytes) with huge pages.
 /// Only a hint; does nothing where the system has no such thing.
 void AdviseHugePages(void* data, std::size_t bytes);
@@ -40,11 +43,11 @@ void SizeFresh(std::vector<T>& values, std::size_t count, std::size_t room, std:
       // stretch is ever resident. Stretches end on huge-page boundaries, so that no huge page
       // is split between one kept and one given back.
       constexpr std::size_t kStretchBytes = std::size_t{32} << 20;
-      constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
       const auto base = reinterpret_cast<std::uintptr_t>(values.data());
       while (values.size() < count) {
         const std::size_t from = values.size();
-        const std::uintptr_t end = (base + from * sizeof(T) + kStretchBytes) & ~(kHugePage - 1);
+        const std::uintptr_t end =
+            (base + from * sizeof(T) + kStretchBytes) & ~(kHugePageBytes - 1);
         values.resize(std::min(count, static_cast<std::size_t>(end - base) / sizeof(T)));
         ReleaseZeroPages(values.data() + from, (values.size() - from) * sizeof(T));
       }

@@ -17,11 +17,12 @@ class SdlWaveOut : public WaveOutBackend {
  public:
   /// The highest rate a device is opened at; anything above is taken as a broken header.
   static constexpr std::uint32_t kMaxSampleRate = 768000;
-  /// The lowest rate a device is opened at. SDL's audio thread sleeps a device period at a time
-  /// and closing waits for it, so a period must stay short: below this rate even a single frame
-  /// lasts longer than kMaxPeriodMs, and the device stays closed as for a rate of 0.
-  static constexpr std::uint32_t kMinSampleRate = 40;
+  /// The longest a device period may last. SDL's audio thread sleeps a period at a time and
+  /// closing waits for it, so a period must stay short.
   static constexpr std::uint32_t kMaxPeriodMs = 25;
+  /// The lowest rate a device is opened at: below it even a single frame lasts longer than
+  /// kMaxPeriodMs, and the device stays closed as for a rate of 0.
+  static constexpr std::uint32_t kMinSampleRate = 1000 / kMaxPeriodMs;
   /// Frames the device asks for per callback at the usual rates: two slots. The callback then
   /// takes two slots at once and the window gets both back together, with 46 ms at 44.1 kHz to
   /// refill them before the device needs them again (35 ms with a smaller callback), and the

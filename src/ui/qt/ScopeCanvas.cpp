@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 
 #include "player/Failure.h"
 
@@ -157,8 +156,8 @@ QRegion ScopeCanvas::Rasterise() {
   for (const PixelLine& line : shown_)
     Plot(pixels, stride, line.x1, line.y1, line.x2, line.y2, qRgb(0, 0, 0));
   shown_.clear();
-  std::vector<std::uint8_t> changedTiles(shownTiles_.size(), 0);
-  changedTiles.swap(shownTiles_);
+  shownTiles_.swap(erasedTiles_);
+  shownTiles_.assign(erasedTiles_.size(), 0);
 
   const double width = size.width(), height = size.height();
   const double sx = width / double{ScaleWidth()}, sy = height / double{ScaleHeight()};
@@ -192,7 +191,7 @@ QRegion ScopeCanvas::Rasterise() {
     const std::size_t first = static_cast<std::size_t>(row * columns);
     for (int column = 0; column < columns;) {
       auto changed = [&](int c) {
-        return (changedTiles[first + static_cast<std::size_t>(c)] |
+        return (erasedTiles_[first + static_cast<std::size_t>(c)] |
                 shownTiles_[first + static_cast<std::size_t>(c)]) != 0;
       };
       if (!changed(column)) {

@@ -75,6 +75,7 @@ class ScopeCanvas : public QFrame {
   // small part of the box, and only the squares the last and the next frame touch need copying
   // to the screen.
   std::vector<std::uint8_t> shownTiles_;
+  std::vector<std::uint8_t> erasedTiles_;  // the same for the frame before, kept to reuse
   bool stale_ = false;  // the list or the mapping changed since the last rasterising
 };
 
