@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Corvane needs to build, test and run, skipping what is there.
+# Installs the Debian packages Corvane needs, skipping what is there.
+#   scripts/setup.sh [run|test|package]
+#     run      build and run the program (the default)
+#     test     also the test, benchmark and fuzzing tools
+#     package  also what builds and checks the Debian package
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev libsdl2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core)
+purpose=${1:-run}
+packages=(build-essential cmake qt6-base-dev libsdl2-dev qt6-translations-l10n fonts-dejavu-core)
+case $purpose in
+  run) ;;
+  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+                   desktop-file-utils) ;;
+  package) packages+=(dpkg-dev file appstream desktop-file-utils) ;;
+  *) echo "setup.sh: unknown purpose '$purpose' (run, test or package)" >&2; exit 2 ;;
+esac
 # sox, Xvfb, ImageMagick, xdotool and ffmpeg only serve the side-by-side measurements and
 # screenshots.
 if [[ "${CORVANE_SETUP_EXTRA:-}" == "1" ]]; then

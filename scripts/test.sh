@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
 
-scripts/setup.sh
+scripts/setup.sh test
 
 werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON

@@ -1,9 +1,15 @@
-// Corvane's start: the window, the sound backend, the window's Load, then the event loop.
+// Corvane's start: the command line, the window, the sound backend, the window's Load, a
+// file named on the command line, then the event loop.
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
 
 #include "audio/Playback.h"
 #include "audio/WaveOut.h"
@@ -12,20 +18,42 @@
 #include "player/PlayerState.h"
 #include "ui/StartUp.h"
 #include "ui/Toolkit.h"
+#include "ui/qt/Italian.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/TerminationSignals.h"
 
 int main(int argc, char* argv[]) {
+  // Read before Qt starts, so that help, the version and a misuse need no display.
+  const corvane::CommandLine command =
+      corvane::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case corvane::CommandLine::Action::Help:
+      std::fputs(corvane::UsageText().c_str(), stdout);
+      return 0;
+    case corvane::CommandLine::Action::Version:
+      std::puts(corvane::VersionText().c_str());
+      return 0;
+    case corvane::CommandLine::Action::Misuse:
+      std::fprintf(stderr, "corvane: %s\n%s", command.problem.c_str(),
+                   corvane::UsageText().c_str());
+      return 2;
+    case corvane::CommandLine::Action::Window:
+      break;
+  }
+
   // This thread runs the window procedure that refills the device's ring. Asked before Qt
   // starts its own threads, which then serve the window at the same priority.
   if (!corvane::RaiseThreadPriority())
-    std::fputs("corvane: il sistema non concede la priorità elevata; su un computer molto "
-               "occupato il suono può interrompersi\n",
-               stderr);
-  QApplication app(argc, argv);
+    std::fputs(
+        "corvane: il sistema non concede la priorità elevata; su un computer molto "
+        "occupato il suono può interrompersi\n",
+        stderr);
+  int qtArgc = 1;  // the arguments are ours, already read: Qt gets only the program's name
+  QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setDesktopFileName(QStringLiteral("corvane"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane/corvane.png")));
+  corvane::SpeakItalian();  // without Qt's translation installed, its own texts stay English
 
   int status = 0;
   {
@@ -42,6 +70,8 @@ int main(int argc, char* argv[]) {
         // Nothing in the start-up sequence fails over the sliders' fixed range.
       }
       window.show();
+      if (!command.file.empty())  // once the window is up, so that the load shows its progress
+        QTimer::singleShot(0, &window, [&window, &command] { window.OpenFile(command.file); });
       status = QApplication::exec();
 
       // The window is closed. A device left open would keep SDL's audio thread posting to a

@@ -1,25 +1,38 @@
 #include "ui/qt/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
 #include <cmath>
 #include <exception>
 #include <initializer_list>
 #include <vector>
 
 #include "audio/Playback.h"
+#include "dsp/Cutoff.h"
 #include "dsp/FilterControls.h"
 #include "player/Failure.h"
+#include "player/PlayerState.h"
 #include "scope/Scope.h"
 #include "ui/Layout.h"
 #include "ui/qt/ScopeCanvas.h"
@@ -99,6 +112,43 @@ struct WindowMessage : QEvent {
   std::intptr_t lParam;
 };
 
+const char* const kLastFolderKey = "dialog/lastFolder";
+
+QSettings Settings() { return QSettings(QStringLiteral("Corvane"), QStringLiteral("Corvane")); }
+
+/// The one local file a drag carries, or an empty text when it carries anything else.
+QString DraggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  const QString path = urls.front().toLocalFile();
+  return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString CutoffToolTip() {
+  const QLocale italian(QLocale::Italian, QLocale::Italy);
+  // The record holds 0 before any file, and a file that says 0 cannot play: show what the
+  // slider means at the usual rate.
+  const std::int32_t rate = Player().Header.SampleRate != 0 ? Player().Header.SampleRate : 44100;
+  const Cutoff cutoff = LowBandCutoff(Player().Resistance, rate);
+  switch (cutoff.Kind) {
+    case CutoffKind::Frequency:
+      return QStringLiteral("Frequenza di taglio: %1 Hz")
+          .arg(italian.toString(static_cast<qlonglong>(std::lround(cutoff.Hertz))));
+    case CutoffKind::AboveNyquist:
+      return QStringLiteral("Frequenza di taglio: oltre %1 Hz")
+          .arg(italian.toString(static_cast<qlonglong>(rate / 2)));
+    case CutoffKind::Unstable:
+      break;
+  }
+  return QStringLiteral("Frequenza di taglio: nessuna, il filtro è instabile a %1 Hz")
+      .arg(italian.toString(static_cast<qlonglong>(rate)));
+}
+
+QString GainToolTip(const QString& band, float gain) {
+  return QStringLiteral("%1: %2%").arg(band).arg(std::lround(double{gain} * 100.0));
+}
+
 QSlider* MakeSlider(QWidget* parent, Qt::Orientation orientation, int value, int tickInterval) {
   auto* slider = new QSlider(orientation, parent);
   slider->setRange(0, 100);
@@ -124,6 +174,9 @@ MainWindow::MainWindow() : windowProc_(&OwnWindowProc) {
   CreateControls();
   ConnectNotifications();
   SetTabOrder();
+  NameControls();
+  AddShortcuts();
+  setAcceptDrops(true);
   resize(10560 / kTwipsPerPixel, 5865 / kTwipsPerPixel);
   DockStatusBar();
   cmdApri->setFocus();
@@ -157,6 +210,7 @@ void MainWindow::CreateControls() {
     Label[n]->adjustSize();
     Text[n] = new QLineEdit(this);
     Text[n]->setGeometry(Twips(1680, top, 1815, 285));
+    Text[n]->setAcceptDrops(false);  // a dropped file opens; it is not typed into a box
   }
 
   Picture1 = new ScopeCanvas(this);
@@ -174,7 +228,10 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::ConnectNotifications() {
-  connect(cmdApri, &QPushButton::clicked, this, [] { Notify(OpenCommand); });
+  connect(cmdApri, &QPushButton::clicked, this, [this] {
+    Notify(OpenCommand);
+    UpdateToolTips();  // a new file may have a new sample rate
+  });
   connect(cmdPlay, &QPushButton::clicked, this, [] { Notify(PlayCommand); });
   connect(cmdPause, &QPushButton::clicked, this, [] { Notify(PauseCommand); });
   connect(cmdStop, &QPushButton::clicked, this, [] { Notify(StopCommand); });
@@ -183,6 +240,14 @@ void MainWindow::ConnectNotifications() {
   connect(slCF, &QSlider::valueChanged, this, [] { Notify(ApplyCutoff); });
   connect(slPL, &QSlider::valueChanged, this, [] { Notify(ApplyLowGain); });
   connect(slPH, &QSlider::valueChanged, this, [] { Notify(ApplyHighGain); });
+  // After the mappings, so that the tooltips show the values just applied; a tip on the
+  // screen follows keyboard and wheel steps too.
+  for (QSlider* slider : {slCF, slPL, slPH})
+    connect(slider, &QSlider::valueChanged, this, [this, slider] {
+      UpdateToolTips();
+      if (QToolTip::isVisible() && slider->underMouse())
+        QToolTip::showText(QCursor::pos(), slider->toolTip(), slider);
+    });
   for (QSlider* slider : {slCF, slPL, slPH}) slider->installEventFilter(this);
   connect(Picture1, &ScopeCanvas::Resized, this, [] { Notify(RescaleScope); });
 }
@@ -196,11 +261,88 @@ void MainWindow::SetTabOrder() {
   for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
+void MainWindow::NameControls() {
+  for (QPushButton* button : {cmdApri, cmdPlay, cmdPause, cmdStop})
+    button->setAccessibleName(button->text());
+  for (std::size_t n = 0; n < Text.size(); ++n) {
+    Text[n]->setAccessibleName(Label[n]->text());
+    Label[n]->setBuddy(Text[n]);
+  }
+  slPL->setAccessibleName(QStringLiteral("Guadagno dei bassi"));
+  slPL->setAccessibleDescription(QStringLiteral("In alto il guadagno pieno, in basso il silenzio"));
+  slPH->setAccessibleName(QStringLiteral("Guadagno degli acuti"));
+  slPH->setAccessibleDescription(QStringLiteral("In alto il guadagno pieno, in basso il silenzio"));
+  slCF->setAccessibleName(QStringLiteral("Frequenza di taglio"));
+  slCF->setAccessibleDescription(QStringLiteral("Verso destra una frequenza più alta"));
+  Picture1->setAccessibleName(QStringLiteral("Oscilloscopio"));
+  SB1->setAccessibleName(QStringLiteral("Barra di stato"));
+  Panel1->setAccessibleName(QStringLiteral("Stato"));
+}
+
+void MainWindow::AddShortcuts() {
+  auto* open = new QShortcut(QKeySequence(QStringLiteral("Ctrl+O")), this);
+  connect(open, &QShortcut::activated, cmdApri, &QPushButton::click);
+  auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+void MainWindow::UpdateToolTips() {
+  slCF->setToolTip(CutoffToolTip());
+  slPL->setToolTip(GainToolTip(QStringLiteral("Guadagno dei bassi"), Player().LowGain));
+  slPH->setToolTip(GainToolTip(QStringLiteral("Guadagno degli acuti"), Player().HighGain));
+}
+
+void MainWindow::OpenFile(const std::string& path) {
+  pendingPath_ = path;
+  pathPending_ = true;
+  Notify(OpenCommand);
+  pathPending_ = false;
+  UpdateToolTips();
+}
+
+QString MainWindow::DialogFolder() const {
+  const QString folder = Settings().value(QLatin1String(kLastFolderKey)).toString();
+  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void MainWindow::RememberFolder(const std::string& path) {
+  const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(path)));
+  Settings().setValue(QLatin1String(kLastFolderKey), file.absolutePath());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (DraggedFile(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  // A copy, whatever the source proposes: a move would let it delete the file.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = DraggedFile(event->mimeData());
+  if (path.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  // Loaded once the drop is over, so that the source is not kept waiting for a long load.
+  QTimer::singleShot(0, this,
+                     [this, file = QFile::encodeName(path).toStdString()] { OpenFile(file); });
+}
+
 void MainWindow::DockStatusBar() {
   SB1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Brought up to date as a tip is about to show: the start-up and a load set the values
+  // without moving a slider.
+  if (event->type() == QEvent::ToolTip) UpdateToolTips();
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     // The release is seen before the slider handles it: the mapping runs on the value it has,
@@ -298,17 +440,25 @@ WindowState MainWindow::State() {
 WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(this); }
 
 std::string MainWindow::ShowOpenDialog() {
-  QString path;
-  if (openDialog) {
-    path = openDialog();
+  std::string chosen;
+  if (pathPending_) {  // a file from the command line or a drop: the dialog stays closed
+    pathPending_ = false;
+    chosen = pendingPath_;
   } else {
-    QString selected = QStringLiteral("Audio wave (*.wav)");
-    path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                        QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"),
-                                        &selected);
+    QString path;
+    if (openDialog) {
+      path = openDialog();
+    } else {
+      QString selected = QStringLiteral("Audio wave (*.wav)");
+      path = QFileDialog::getOpenFileName(this, QString(), DialogFolder(),
+                                          QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"),
+                                          &selected);
+    }
+    if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
+    chosen = QFile::encodeName(path).toStdString();
   }
-  if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
-  return QFile::encodeName(path).toStdString();
+  RememberFolder(chosen);
+  return chosen;
 }
 
 void MainWindow::ShowMessageBox(const std::string& text, const std::string& title) {

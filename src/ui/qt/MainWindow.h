@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <string>
 
 #include "ui/Toolkit.h"
 
@@ -47,6 +48,13 @@ class MainWindow : public QWidget, public Toolkit {
   void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                          std::intptr_t lParam) override;
 
+  /// Opens the file as Apri does once its dialog returns the path: the same load, texts,
+  /// progress and failure box. The path is in the file system's own bytes.
+  void OpenFile(const std::string& path);
+  /// The folder the Apri dialog opens in: that of the last file opened, in this session or
+  /// an earlier one; empty before any.
+  QString DialogFolder() const;
+
   // --- Stand-ins for the two modal dialogs, for tests; when empty the real dialogs open.
   /// Returns the chosen path, or an empty text when the user cancels.
   std::function<QString()> openDialog;
@@ -71,14 +79,24 @@ class MainWindow : public QWidget, public Toolkit {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
   void ConnectNotifications();
   void SetTabOrder();
   void DockStatusBar();
+  void NameControls();
+  void AddShortcuts();
+  /// Brings the sliders' tooltips up to their values and the loaded file's sample rate.
+  void UpdateToolTips();
+  void RememberFolder(const std::string& path);
 
   WindowProc windowProc_;
+  std::string pendingPath_;  // handed to the next Apri in place of the dialog's answer
+  bool pathPending_ = false;
 };
 
 }  // namespace corvane

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The real program's command line: help and the version on stdout with status 0, a misuse on
+# stderr with status 2, and neither opens a window: there is no display to open one on.
+#   usage: command-line.sh PROGRAM
+set -euo pipefail
+program=${1:?usage: command-line.sh PROGRAM}
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$out"; echo "--- stderr"; cat "$err"; exit 1; }
+
+run() {  # run ARGS...: the status, with the output in $out and $err
+  local status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" "$@" >"$out" 2>"$err" ||
+    status=$?
+  echo "$status"
+}
+
+for help in --help -h; do
+  [[ $(run "$help") == 0 ]] || fail "$help"
+  grep -q '^Uso: corvane \[FILE\]' "$out" || fail "$help prints no usage"
+  [[ ! -s $err ]] || fail "$help wrote to stderr"
+done
+
+[[ $(run --version) == 0 ]] || fail "--version"
+grep -Eqx 'corvane [0-9]+\.[0-9]+\.[0-9]+' "$out" || fail "--version prints no version"
+
+for misuse in "--volume" "-x" "uno.wav due.wav" "--help=no"; do
+  # shellcheck disable=SC2086  # the words are the arguments
+  [[ $(run $misuse) == 2 ]] || fail "$misuse: not status 2"
+  grep -q '^Uso: corvane' "$err" || fail "$misuse: no usage on stderr"
+  [[ ! -s $out ]] || fail "$misuse wrote to stdout"
+done
+grep -q 'opzione sconosciuta: --help=no' "$err" || fail "the unknown option is not named"
+echo "ok"
