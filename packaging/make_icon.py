@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's icon: a circular green badge with a white waveform trace inside a silver
-ring, 48 x 48 in 256 colours. Writes corvane.png (indexed, with per-entry transparency) and
-corvane.ico (one 8-bit image with a 1-bit mask). Standard library only, so that the committed
+ring, 48 x 48 in 256 colours. Writes corvane.png (indexed, with per-entry transparency),
+corvane.ico (one 8-bit image with a 1-bit mask) and corvane.svg, the same shapes and gradients
+as vectors for the sizes the bitmap does not serve. Standard library only, so that the committed
 files can be made again anywhere: python3 packaging/make_icon.py
 """
 
@@ -170,11 +171,44 @@ def write_ico(path, palette, indices):
         f.write(directory + image)
 
 
+def write_svg(path):
+    # The bitmap's shapes, painted in the same order: badge, trace, rim, ring. The gradients
+    # are the ones shade() interpolates, so both files show the same icon.
+    def hex_colour(c):
+        return "#%02x%02x%02x" % c
+
+    rim_radius = RING_INNER - 0.8
+    points = " ".join("%.2f,%.2f" % (x / 4.0, trace_y(x / 4.0))
+                      for x in range(9 * 4, 39 * 4 + 1))
+    svg = f"""<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" viewBox="0 0 {SIZE} {SIZE}">
+  <defs>
+    <radialGradient id="badge" gradientUnits="userSpaceOnUse" cx="{CENTRE - 6:g}" cy="{CENTRE - 7:g}" r="{RING_INNER + 8:g}">
+      <stop offset="0" stop-color="{hex_colour((90, 214, 110))}"/>
+      <stop offset="1" stop-color="{hex_colour((8, 104, 40))}"/>
+    </radialGradient>
+    <linearGradient id="silver" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="{SIZE}" y2="{SIZE}">
+      <stop offset="0" stop-color="{hex_colour((236, 238, 242))}"/>
+      <stop offset="1" stop-color="{hex_colour((128, 132, 142))}"/>
+    </linearGradient>
+  </defs>
+  <circle cx="{CENTRE:g}" cy="{CENTRE:g}" r="{rim_radius:g}" fill="url(#badge)"/>
+  <polyline fill="none" stroke="#ffffff" stroke-width="{2 * TRACE_HALF_WIDTH:g}" stroke-linejoin="round"
+    points="{points}"/>
+  <circle cx="{CENTRE:g}" cy="{CENTRE:g}" r="{RING_INNER - 0.4:g}" fill="none" stroke="{hex_colour((20, 70, 35))}" stroke-width="0.8"/>
+  <circle cx="{CENTRE:g}" cy="{CENTRE:g}" r="{(RING_OUTER + RING_INNER) / 2:g}" fill="none" stroke="url(#silver)" stroke-width="{RING_OUTER - RING_INNER:g}"/>
+</svg>
+"""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(svg)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     palette, indices = quantize(render())
     write_png(os.path.join(here, "corvane.png"), palette, indices)
     write_ico(os.path.join(here, "corvane.ico"), palette, indices)
+    write_svg(os.path.join(here, "corvane.svg"))
 
 
 if __name__ == "__main__":
