@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a Release build into dist/ and prints its path on the last line.
+# Installs what is missing first (scripts/setup.sh package).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-package
+jobs=$(nproc 2>/dev/null || echo 2)
+
+scripts/setup.sh package
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCORVANE_BUILD_APP=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$build" -j "$jobs"
+
+# A package left from an earlier run must not be taken for this one.
+rm -f "$build"/*.deb
+(cd "$build" && cpack -G DEB)
+debs=("$build"/*.deb)
+if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
+  echo "package.sh: cpack did not leave exactly one .deb in $build" >&2
+  exit 1
+fi
+mkdir -p dist
+mv -f "${debs[0]}" dist/
+echo "$root/dist/$(basename "${debs[0]}")"
