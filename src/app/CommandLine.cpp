@@ -1,6 +1,19 @@
 #include "app/CommandLine.h"
 
+#include <charconv>
+
 namespace corvane {
+
+namespace {
+
+/// A whole number in [low, high] written in decimal digits alone.
+bool ReadNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value) {
+  if (text.empty() || text[0] == '+' || text[0] == '-') return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command;
@@ -10,8 +23,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return command;
   };
   bool options = true;  // until "--": a name after it may start with a dash
-  bool haveFile = false;
-  for (const std::string& argument : arguments) {
+  bool render = false;
+  std::vector<std::string> names;
+  std::vector<std::string> renderOptions;  // given, to refuse them without --render
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (options && argument == "--") {
       options = false;
     } else if (options && (argument == "-h" || argument == "--help")) {
@@ -20,23 +36,57 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (options && argument == "--version") {
       command.action = CommandLine::Action::Version;
       return command;
+    } else if (options && argument == "--render") {
+      render = true;
+    } else if (options && (argument == "--cf" || argument == "--pl" || argument == "--ph" ||
+                           argument == "--blocks")) {
+      if (i + 1 == arguments.size()) return misuse(argument + " vuole un numero");
+      const std::string& text = arguments[++i];
+      std::int64_t value = 0;
+      if (argument == "--blocks") {
+        if (!ReadNumber(text, 1, kMaxRenderBlocks, value))
+          return misuse("--blocks vuole un numero intero da 1 a " +
+                        std::to_string(kMaxRenderBlocks) + ", non \"" + text + "\"");
+        command.render.blocks = value;
+      } else {
+        if (!ReadNumber(text, 0, 100, value))
+          return misuse(argument + " vuole un numero intero da 0 a 100, non \"" + text + "\"");
+        (argument == "--cf"   ? command.render.cutoff
+         : argument == "--pl" ? command.render.lowGain
+                              : command.render.highGain) = static_cast<std::int32_t>(value);
+      }
+      renderOptions.push_back(argument);
     } else if (options && argument.size() > 1 && argument[0] == '-') {
       return misuse("opzione sconosciuta: " + argument);
-    } else if (haveFile) {
-      return misuse("si apre un file alla volta");
     } else {
-      command.file = argument;
-      haveFile = true;
+      names.push_back(argument);
     }
   }
+  if (render) {
+    if (names.size() != 2) return misuse("--render vuole un file da leggere e uno da scrivere");
+    command.action = CommandLine::Action::Render;
+    command.render.input = names[0];
+    command.render.output = names[1];
+    return command;
+  }
+  if (!renderOptions.empty()) return misuse(renderOptions.front() + " vale solo con --render");
+  if (names.size() > 1) return misuse("si apre un file alla volta");
+  if (!names.empty()) command.file = names[0];
   return command;
 }
 
 std::string UsageText() {
   return "Uso: corvane [FILE]\n"
+         "     corvane --render IN.wav OUT.wav [--cf N] [--pl N] [--ph N] [--blocks N]\n"
          "Riproduce un file WAV attraverso un filtro a due bande e ne mostra il segnale.\n"
          "\n"
          "  FILE          il file WAV da aprire all'avvio, come scelto con Apri\n"
+         "  --render      scrive in OUT.wav, senza finestra, quello che Play farebbe sentire\n"
+         "                di IN.wav: WAV a 16 bit stereo alla frequenza di IN.wav\n"
+         "  --cf N        il cursore della frequenza di taglio, da 0 a 100 (50)\n"
+         "  --pl N        il cursore del guadagno dei bassi, da 0 a 100 (0: guadagno pieno)\n"
+         "  --ph N        il cursore del guadagno degli acuti, da 0 a 100 (0: guadagno pieno)\n"
+         "  --blocks N    quanti blocchi di 512 frame (un passaggio sul file, arrotondato)\n"
          "  -h, --help    mostra questo aiuto ed esce\n"
          "  --version     mostra la versione ed esce\n";
 }

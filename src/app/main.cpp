@@ -1,5 +1,5 @@
-// Corvane's start: the command line, the window, the sound backend, the window's Load, a
-// file named on the command line, then the event loop.
+// Corvane's start: the command line (and the render, which needs no window), the window, the
+// sound backend, the window's Load, a file named on the command line, then the event loop.
 
 #include <QApplication>
 #include <QIcon>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Render.h"
 
 #include "audio/Playback.h"
 #include "audio/WaveOut.h"
@@ -37,6 +38,8 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "corvane: %s\n%s", command.problem.c_str(),
                    corvane::UsageText().c_str());
       return 2;
+    case corvane::CommandLine::Action::Render:
+      return corvane::RunRender(command.render);
     case corvane::CommandLine::Action::Window:
       break;
   }

@@ -1,5 +1,7 @@
 #include "player/Failure.h"
 
+#include <cerrno>
+
 namespace corvane {
 
 Failure::Failure(FailureKind kind, const std::string& description)
@@ -21,6 +23,43 @@ std::string StandardDescription(FailureKind kind) {
     case FailureKind::Toolkit: return "Errore dell'interfaccia grafica";
   }
   return "Errore";
+}
+
+std::string SystemErrorReason(int error) {
+  switch (error) {
+    case ENOENT:
+      return "File non trovato";
+    case EACCES:
+    case EPERM:
+      return "Autorizzazione negata";
+    case EISDIR:
+      return "Il percorso indica una cartella";
+    case ENOTDIR:
+      return "Percorso non trovato";
+    case ENAMETOOLONG:
+      return "Nome di file troppo lungo";
+    case ELOOP:
+      return "Troppi collegamenti simbolici nel percorso";
+    case EMFILE:
+    case ENFILE:
+      return "Troppi file aperti";
+    case ENOMEM:
+      return "Memoria insufficiente";
+    case EIO:
+      return "Errore di input/output";
+    case ENOSPC:
+    case EDQUOT:
+      return "Spazio esaurito sul disco";
+    case EROFS:
+      return "File system di sola lettura";
+    case EFBIG:
+      return "File troppo grande";
+    case ENXIO:
+    case ENODEV:
+      return "Dispositivo non disponibile";
+    default:
+      return "Errore di sistema " + std::to_string(error);
+  }
 }
 
 Failure FileOpenFailure(const std::string& path, const std::string& reason) {

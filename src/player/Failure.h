@@ -24,6 +24,9 @@ class Failure : public std::runtime_error {  // what(): the Italian description 
 /// The standard Italian wording for a kind ("Divisione per zero", "Overflow", ...).
 std::string StandardDescription(FailureKind kind);
 
+/// The cause of a failed system call, in Italian, from its errno value.
+std::string SystemErrorReason(int error);
+
 /// The failure for a file that cannot be opened: names the file and the reason.
 Failure FileOpenFailure(const std::string& path, const std::string& reason);
 

@@ -12,53 +12,19 @@
 
 namespace corvane {
 
-namespace {
-
-std::string Reason(int error) {
-  switch (error) {
-    case ENOENT:
-      return "File non trovato";
-    case EACCES:
-    case EPERM:
-      return "Autorizzazione negata";
-    case EISDIR:
-      return "Il percorso indica una cartella";
-    case ENOTDIR:
-      return "Percorso non trovato";
-    case ENAMETOOLONG:
-      return "Nome di file troppo lungo";
-    case ELOOP:
-      return "Troppi collegamenti simbolici nel percorso";
-    case EMFILE:
-    case ENFILE:
-      return "Troppi file aperti";
-    case ENOMEM:
-      return "Memoria insufficiente";
-    case EIO:
-      return "Errore di input/output";
-    case ENXIO:
-    case ENODEV:
-      return "Dispositivo non disponibile";
-    default:
-      return "Errore di sistema " + std::to_string(error);
-  }
-}
-
-}  // namespace
-
 WaveFile OpenWaveFile(const std::string& path) {
   // An embedded NUL would silently cut the name short and open some other file.
   if (path.empty() || path.find('\0') != std::string::npos)
     throw FileOpenFailure(path, "Nome di file non valido");
   // O_NONBLOCK: a named pipe must fail below rather than hang the window waiting for a writer.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) throw FileOpenFailure(path, Reason(errno));
+  if (descriptor < 0) throw FileOpenFailure(path, SystemErrorReason(errno));
   WaveFile file{descriptor, 0, path};
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) {
     const int error = errno;
     CloseWaveFile(file);
-    throw FileOpenFailure(path, Reason(error));
+    throw FileOpenFailure(path, SystemErrorReason(error));
   }
   if (!S_ISREG(status.st_mode)) {
     CloseWaveFile(file);
@@ -88,7 +54,7 @@ void ReadWaveBytes(const WaveFile& file, std::int64_t offset, std::uint8_t* byte
                 static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw readFailure(Reason(errno));
+      throw readFailure(SystemErrorReason(errno));
     }
     // Another program cut the file short while it loads: what it held there is lost, and
     // zeros in its place would play as silence with no word to the user.

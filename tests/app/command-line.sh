@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program's command line: help and the version on stdout with status 0, a misuse on
-# stderr with status 2, and neither opens a window: there is no display to open one on.
+# stderr with status 2, a failed render with status 1, and none opens a window: there is no
+# display to open one on.
 #   usage: command-line.sh PROGRAM
 set -euo pipefail
 program=${1:?usage: command-line.sh PROGRAM}
@@ -32,4 +33,10 @@ for misuse in "--volume" "-x" "uno.wav due.wav" "--help=no"; do
   [[ ! -s $out ]] || fail "$misuse wrote to stdout"
 done
 grep -q 'opzione sconosciuta: --help=no' "$err" || fail "the unknown option is not named"
+
+# A render that fails says why on stderr with status 1, again with no display.
+[[ $(run --render /nonexistent/in.wav /nonexistent/out.wav) == 1 ]] || fail "--render: not status 1"
+grep -qx 'corvane: Impossibile aprire il file "/nonexistent/in.wav": Percorso non trovato' "$err" ||
+  grep -qx 'corvane: Impossibile aprire il file "/nonexistent/in.wav": File non trovato' "$err" ||
+  fail "--render: no reason given"
 echo "ok"

@@ -17,6 +17,7 @@
 #include "audio/Notifications.h"
 #include "audio/Playback.h"
 #include "audio/RecordingWaveOut.h"
+#include "audio/SdlTestSupport.h"
 #include "audio/sdl/SdlWaveOut.h"
 #include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
@@ -28,7 +29,9 @@ namespace corvane {
 namespace {
 
 using testing::BackendScope;
+using testing::ExpectPlayed;
 using testing::PostedMessage;
+using testing::ReadStream;
 using testing::TempDir;
 using testing::ToolkitScope;
 using testing::WaveSpec;
@@ -47,39 +50,6 @@ WaveSpec Tone() {
   spec.sampleRate = 44100;
   spec.data = testing::Bytes16(interleaved);
   return spec;
-}
-
-Samples ReadStream(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-  Samples samples(bytes.size() / 2);
-  for (std::size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
-                                           static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
-  return samples;
-}
-
-// `captured` must be silence from before the first buffer was queued, then `expected` from its
-// start for at least `mustPlay` values, then silence (a buffer cut short by the reset).
-void ExpectPlayed(const Samples& captured, const Samples& expected, std::size_t mustPlay) {
-  auto firstSound = [](const Samples& s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == 0) ++i;
-    return i;
-  };
-  const std::size_t expectedStart = firstSound(expected);
-  const std::size_t capturedStart = firstSound(captured);
-  ASSERT_LT(expectedStart, mustPlay) << "the run is too short to hear anything";
-  ASSERT_GE(capturedStart, expectedStart) << "sound came before the queued silence";
-  const std::size_t lead = capturedStart - expectedStart;
-  EXPECT_EQ(lead % 2, 0u) << "the stream is not frame-aligned";
-  std::size_t matched = 0;
-  while (lead + matched < captured.size() && matched < expected.size() &&
-         captured[lead + matched] == expected[matched])
-    ++matched;
-  EXPECT_GE(matched, mustPlay) << "first difference at value " << matched << " of the stream";
-  for (std::size_t i = lead + matched; i < captured.size(); ++i)
-    ASSERT_EQ(captured[i], 0) << "unexpected sound at value " << i - lead;
 }
 
 class SdlPlaybackTest : public ::testing::Test {
@@ -101,7 +71,8 @@ class SdlPlaybackTest : public ::testing::Test {
     capture = (dir.path() / name).string();
     SDL_setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     expected.clear();
-    for (const auto& slot : Ring().SlotSamples) expected.insert(expected.end(), slot.begin(), slot.end());
+    for (const auto& slot : Ring().SlotSamples)
+      expected.insert(expected.end(), slot.begin(), slot.end());
     donesPlayed = 0;
     PlayCommand();
   }

@@ -1,0 +1,199 @@
+// The render without a window against what the real device plays: the same file and sliders
+// played on SDL's disk driver give the same samples, block for block, after the four silent
+// slots that open the ring. And a failure leaves no file behind.
+
+#include "app/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "audio/BufferRing.h"
+#include "audio/Notifications.h"
+#include "audio/Playback.h"
+#include "audio/RecordingWaveOut.h"
+#include "audio/SdlTestSupport.h"
+#include "audio/sdl/SdlWaveOut.h"
+#include "dsp/FilterControls.h"
+#include "player/PlayerState.h"
+#include "support/WaveFixture.h"
+#include "wave/WaveLoader.h"
+
+namespace corvane {
+namespace {
+
+using testing::Samples;
+using testing::TempDir;
+
+constexpr std::int32_t kFrames = 3000;  // not whole blocks: the loop wraps mid-block
+constexpr std::size_t kSlotValues = 1024;
+
+testing::WaveSpec Tone(std::int32_t sampleRate) {
+  Samples interleaved;
+  for (std::int32_t i = 0; i < kFrames; ++i) {
+    interleaved.push_back(static_cast<std::int16_t>((i * 37) % 20001 - 10000));
+    interleaved.push_back(static_cast<std::int16_t>(5000 - (i * 53) % 10001));
+  }
+  testing::WaveSpec spec;
+  spec.sampleRate = sampleRate;
+  spec.data = testing::Bytes16(interleaved);
+  return spec;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// Plays `path` with the sliders at (cf, pl, ph) on the disk driver for about a second, the
+/// test's thread standing in for the window; returns the captured stream and, in `played`,
+/// how many values of it came from blocks the device is known to have played.
+Samples PlayOnDiskDriver(const std::string& path, const std::string& capture, std::int32_t cf,
+                         std::int32_t pl, std::int32_t ph, std::size_t& played) {
+  Player() = {};
+  Ring() = {};
+  testing::ToolkitScope scope;
+  testing::RecordingToolkit& toolkit = scope.toolkit();
+  toolkit.sliders = {{SliderId::slCF, cf}, {SliderId::slPL, pl}, {SliderId::slPH, ph}};
+  InstallNotificationHook();
+  ApplyLowGain();
+  ApplyHighGain();
+  ApplyCutoff();
+  toolkit.dialogAnswers.push_back(path);
+  OpenCommand();
+  SdlWaveOut backend(toolkit);
+  testing::BackendScope installed(backend);
+  SDL_setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+  played = 4 * kSlotValues;  // the four slots queued at Play
+  PlayCommand();
+  auto deliver = [&] {
+    for (const testing::PostedMessage& m : toolkit.TakePosted()) {
+      toolkit.windowProc(m.window, m.msg, m.wParam, m.lParam);
+      if (m.msg == MM_WOM_DONE && Player().DeviceHandle != 0) played += kSlotValues;
+    }
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  while (std::chrono::steady_clock::now() < until) {
+    deliver();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  PauseCommand();
+  deliver();
+  played -= 4 * kSlotValues;  // the last four DONEs: their slots were refilled, not all played
+  EXPECT_EQ(backend.Underruns(), 0u);
+  return testing::ReadStream(capture);
+}
+
+TEST(Render, WritesBitForBitWhatTheDevicePlaysAfterPlay) {
+  TempDir dir;
+  const std::string input = dir.Write("tono.wav", Tone(44100));
+  const struct {
+    std::int32_t cf, pl, ph;
+  } cases[] = {{50, 0, 0}, {50, 30, 60}, {100, 100, 0}, {0, 0, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "--cf " << c.cf << " --pl " << c.pl << " --ph " << c.ph);
+    RenderSettings settings;
+    settings.input = input;
+    settings.output = (dir.path() / "resa.wav").string();
+    settings.cutoff = c.cf;
+    settings.lowGain = c.pl;
+    settings.highGain = c.ph;
+    settings.blocks = 200;  // more than a second of play
+    Player() = {};
+    Ring() = {};
+    ASSERT_EQ(RunRender(settings), 0);
+    const std::vector<std::uint8_t> file = ReadBytes(settings.output);
+    ASSERT_EQ(file.size(), 44u + 200u * 2048u);
+
+    // The device's stream: the four slots queued at Play, as they were (silent), then blocks.
+    Samples expected(4 * kSlotValues, 0);
+    for (std::size_t i = 44; i + 1 < file.size(); i += 2)
+      expected.push_back(static_cast<std::int16_t>(file[i] | file[i + 1] << 8));
+    std::size_t played = 0;
+    const Samples captured =
+        PlayOnDiskDriver(input, (dir.path() / "play.raw").string(), c.cf, c.pl, c.ph, played);
+    ASSERT_GT(played, 40 * kSlotValues) << "about 86 blocks play in a second";
+    testing::ExpectPlayed(captured, expected, played);
+  }
+}
+
+TEST(Render, WritesACanonicalHeaderAndOnePassRoundedUpToWholeBlocks) {
+  TempDir dir;
+  RenderSettings settings;
+  settings.input = dir.Write("tono.wav", Tone(22050));
+  settings.output = (dir.path() / "resa.wav").string();
+  ASSERT_EQ(RunRender(settings), 0);
+  const std::vector<std::uint8_t> file = ReadBytes(settings.output);
+  const std::uint32_t dataBytes = 6 * 2048;  // 3000 frames: six blocks of 512
+  ASSERT_EQ(file.size(), 44u + dataBytes);
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                                      file[at + 3] << 24);
+  };
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8);
+  };
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+  EXPECT_EQ(u32(4), 36 + dataBytes);
+  EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(u32(16), 16u);
+  EXPECT_EQ(u16(20), 1u);      // PCM
+  EXPECT_EQ(u16(22), 2u);      // stereo
+  EXPECT_EQ(u32(24), 22050u);  // the input's rate
+  EXPECT_EQ(u32(28), 88200u);
+  EXPECT_EQ(u16(32), 4u);
+  EXPECT_EQ(u16(34), 16u);
+  EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
+  EXPECT_EQ(u32(40), dataBytes);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"resa.wav", "tono.wav"}));
+}
+
+TEST(Render, AFailureSaysWhyInItalianAndLeavesNoFileBehind) {
+  TempDir dir;
+  const std::string input = dir.Write("tono.wav", Tone(44100));
+  const std::string old = dir.Write("vecchio.wav", std::vector<std::uint8_t>{1, 2, 3});
+  std::filesystem::create_directory(dir.path() / "cartella");
+  const struct {
+    std::string input, output, says;
+  } cases[] = {
+      {(dir.path() / "manca.wav").string(), old,
+       "Impossibile aprire il file \"" + (dir.path() / "manca.wav").string() +
+           "\": File non trovato"},
+      {input, (dir.path() / "nessuna" / "resa.wav").string(),
+       "Impossibile scrivere il file \"" + (dir.path() / "nessuna" / "resa.wav").string() +
+           "\": Cartella non trovata"},
+      // Written in full, then refused at the rename: the temporary file goes too.
+      {input, (dir.path() / "cartella").string(),
+       "Impossibile scrivere il file \"" + (dir.path() / "cartella").string() +
+           "\": Il percorso indica una cartella"},
+  };
+  for (const auto& c : cases) {
+    RenderSettings settings;
+    settings.input = c.input;
+    settings.output = c.output;
+    Player() = {};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunRender(settings), 1) << c.output;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "corvane: " + c.says + "\n");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"cartella", "tono.wav", "vecchio.wav"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "cartella"));
+    EXPECT_EQ(ReadBytes(old), (std::vector<std::uint8_t>{1, 2, 3})) << "the old file stays";
+  }
+}
+
+}  // namespace
+}  // namespace corvane
