@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <numbers>
 #include <random>
@@ -28,6 +27,7 @@
 #include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
 #include "support/NoOpToolkit.h"
+#include "support/WaveFixture.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane {
@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 // A window that does nothing visible but runs posted messages through its installed
 // procedure, as a message loop would, waking when one arrives.
-class LoopToolkit : public bench::NoOpToolkit {
+class LoopToolkit : public testing::NoOpToolkit {
  public:
   std::string path;
   std::uint64_t dones = 0, opens = 0, closes = 0;
@@ -62,7 +62,7 @@ class LoopToolkit : public bench::NoOpToolkit {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       while (!queue_.empty()) {
-        const Message m = queue_.front();
+        const WindowMessage m = queue_.front();
         queue_.pop_front();
         lock.unlock();
         dones += m.msg == MM_WOM_DONE;
@@ -80,16 +80,10 @@ class LoopToolkit : public bench::NoOpToolkit {
   static std::intptr_t Nothing(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) {
     return 0;
   }
-  struct Message {
-    WindowHandle window;
-    std::uint32_t msg;
-    std::uintptr_t wParam;
-    std::intptr_t lParam;
-  };
   WindowProc proc_ = &Nothing;
   std::mutex mutex_;
   std::condition_variable arrived_;
-  std::deque<Message> queue_;
+  std::deque<WindowMessage> queue_;
 };
 
 double CpuSeconds() {
@@ -101,22 +95,15 @@ double CpuSeconds() {
 
 // Ten seconds of a stereo tone at 44100 Hz, canonical header.
 void WriteTone(const std::string& path) {
-  const std::int32_t frames = 441000;
-  std::vector<std::uint8_t> bytes;
-  auto put = [&bytes](std::uint32_t value, int count) {
-    for (int b = 0; b < count; ++b) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
-  };
-  auto tag = [&bytes](const char* text) { bytes.insert(bytes.end(), text, text + 4); };
-  tag("RIFF"); put(36 + frames * 4, 4); tag("WAVE"); tag("fmt "); put(16, 4);
-  put(1, 2); put(2, 2); put(44100, 4); put(44100 * 4, 4); put(4, 2); put(16, 2);
-  tag("data"); put(frames * 4, 4);
-  for (std::int32_t i = 0; i < frames; ++i) {
+  std::vector<std::int16_t> samples;
+  for (std::int32_t i = 0; i < 441000; ++i) {
     const double t = i / 44100.0;
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(9000 * std::sin(2 * std::numbers::pi * 440 * t))), 2);
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(9000 * std::sin(2 * std::numbers::pi * 660 * t))), 2);
+    samples.push_back(static_cast<std::int16_t>(9000 * std::sin(2 * std::numbers::pi * 440 * t)));
+    samples.push_back(static_cast<std::int16_t>(9000 * std::sin(2 * std::numbers::pi * 660 * t)));
   }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  testing::WaveSpec spec;
+  spec.data = testing::Bytes16(samples);
+  testing::WriteFile(path, testing::WaveBytes(spec));
 }
 
 int Run(double steadySeconds, int presses, unsigned seed) {

@@ -15,6 +15,8 @@
 namespace corvane::bench {
 namespace {
 
+using testing::NoOpToolkit;
+
 constexpr std::int32_t kBlockFrames = 512;
 
 // A loaded file as the loader leaves it (513 spare entries when the length is not a whole
@@ -50,7 +52,7 @@ void BM_OneBlock(benchmark::State& state) {
   state.counters["realtime_x"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kBlockFrames / kBenchRate,
       benchmark::Counter::kIsRate);
-  state.counters["lines"] = toolkit.lines;
+  state.counters["lines"] = toolkit.linesDrawn;
   SetToolkit(nullptr);
 }
 BENCHMARK(BM_OneBlock);

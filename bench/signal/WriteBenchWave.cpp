@@ -3,50 +3,33 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <exception>
 #include <vector>
 
 #include "BenchSignal.h"
-
-namespace {
-
-void Put(std::vector<char>& out, std::uint32_t value, int bytes) {
-  for (int b = 0; b < bytes; ++b) out.push_back(static_cast<char>((value >> (8 * b)) & 0xFF));
-}
-
-}  // namespace
+#include "support/WaveFixture.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s FILE.wav\n", argv[0]);
     return 2;
   }
-  using namespace corvane::bench;
-  const BenchSignal signal = MakeBenchSignal(kTenMinutesOfFrames);
-  const std::uint32_t dataSize = static_cast<std::uint32_t>(kTenMinutesOfFrames) * 4u;
-
-  std::vector<char> out;
-  out.reserve(44 + dataSize);
-  const auto tag = [&out](const char* text) { out.insert(out.end(), text, text + 4); };
-  tag("RIFF");
-  Put(out, 36 + dataSize, 4);
-  tag("WAVE");
-  tag("fmt ");
-  Put(out, 16, 4);
-  Put(out, 1, 2);                      // PCM
-  Put(out, 2, 2);                      // stereo
-  Put(out, kBenchRate, 4);
-  Put(out, kBenchRate * 4, 4);         // bytes per second
-  Put(out, 4, 2);                      // bytes per frame
-  Put(out, 16, 2);                     // bits per sample
-  tag("data");
-  Put(out, dataSize, 4);
+  using namespace corvane;
+  const bench::BenchSignal signal = bench::MakeBenchSignal(bench::kTenMinutesOfFrames);
+  std::vector<std::int16_t> interleaved;
+  interleaved.reserve(2 * signal.left.size());
   for (std::size_t n = 0; n < signal.left.size(); ++n) {
-    Put(out, static_cast<std::uint16_t>(signal.left[n]), 2);
-    Put(out, static_cast<std::uint16_t>(signal.right[n]), 2);
+    interleaved.push_back(signal.left[n]);
+    interleaved.push_back(signal.right[n]);
   }
-
-  std::ofstream file(argv[1], std::ios::binary);
-  file.write(out.data(), static_cast<std::streamsize>(out.size()));
-  return file ? 0 : 1;
+  testing::WaveSpec spec;
+  spec.sampleRate = bench::kBenchRate;
+  spec.data = testing::Bytes16(interleaved);
+  try {
+    testing::WriteFile(argv[1], testing::WaveBytes(spec));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
 }

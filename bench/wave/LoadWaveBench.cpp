@@ -15,6 +15,7 @@
 
 #include "player/PlayerState.h"
 #include "support/NoOpToolkit.h"
+#include "support/WaveFixture.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane::bench {
@@ -29,10 +30,6 @@ struct Format {
 };
 constexpr Format kFormats[] = {{"mono8", 1, 8}, {"stereo16", 2, 16}, {"stereo32", 2, 32}};
 
-void Put(std::ofstream& out, std::uint32_t value, int bytes) {
-  for (int b = 0; b < bytes; ++b) out.put(static_cast<char>(value >> (8 * b)));
-}
-
 // Writes the file once; later runs reuse it when its size is right.
 std::string BenchFile(const Format& format) {
   const std::string path =
@@ -42,19 +39,14 @@ std::string BenchFile(const Format& format) {
   std::error_code error;
   if (std::filesystem::file_size(path, error) == static_cast<std::uintmax_t>(44 + dataSize))
     return path;
+  testing::WaveSpec spec;
+  spec.numChannels = static_cast<std::int16_t>(format.channels);
+  spec.sampleRate = kRate;
+  spec.bitsPerSample = static_cast<std::int16_t>(format.bits);
+  spec.dataSize = static_cast<std::int32_t>(dataSize);
+  const std::vector<std::uint8_t> header = testing::WaveHeaderBytes(spec);
   std::ofstream out(path, std::ios::binary);
-  out.write("RIFF", 4);
-  Put(out, static_cast<std::uint32_t>(36 + dataSize), 4);
-  out.write("WAVEfmt ", 8);
-  Put(out, 16, 4);
-  Put(out, 1, 2);
-  Put(out, static_cast<std::uint32_t>(format.channels), 2);
-  Put(out, kRate, 4);
-  Put(out, static_cast<std::uint32_t>(kRate * blockAlign), 4);
-  Put(out, static_cast<std::uint32_t>(blockAlign), 2);
-  Put(out, static_cast<std::uint32_t>(format.bits), 2);
-  out.write("data", 4);
-  Put(out, static_cast<std::uint32_t>(dataSize), 4);
+  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
   std::vector<char> block;
   std::uint32_t noise = 1;
   for (std::int64_t f = 0; f < kFrames; ++f) {
@@ -96,7 +88,7 @@ void RunCommand(benchmark::State& state, const std::string& command, const std::
 
 void BM_LoadWave(benchmark::State& state, const Format& format) {
   const std::string path = BenchFile(format);
-  NoOpToolkit toolkit;
+  testing::NoOpToolkit toolkit;
   SetToolkit(&toolkit);
   PlayerState& p = Player();
   for (auto _ : state) {

@@ -11,6 +11,13 @@ namespace corvane {
 using WindowHandle = std::uintptr_t;
 using WindowProc = std::intptr_t (*)(WindowHandle, std::uint32_t msg, std::uintptr_t wParam,
                                      std::intptr_t lParam);
+/// One message as it is posted to a window and handed to its procedure.
+struct WindowMessage {
+  WindowHandle window;
+  std::uint32_t msg;
+  std::uintptr_t wParam;
+  std::intptr_t lParam;
+};
 using Colour = std::uint32_t;                        // 0x00BBGGRR
 enum class SliderId { slCF, slPL, slPH };
 enum class WindowState { Normal, Minimized, Maximized };

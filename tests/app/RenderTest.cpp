@@ -17,11 +17,11 @@
 #include "audio/BufferRing.h"
 #include "audio/Notifications.h"
 #include "audio/Playback.h"
-#include "audio/RecordingWaveOut.h"
 #include "audio/SdlTestSupport.h"
 #include "audio/sdl/SdlWaveOut.h"
 #include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
+#include "support/RecordingWaveOut.h"
 #include "support/WaveFixture.h"
 #include "wave/WaveLoader.h"
 
@@ -81,7 +81,7 @@ Samples PlayOnDiskDriver(const std::string& path, const std::string& capture, st
   played = 4 * kSlotValues;  // the four slots queued at Play
   PlayCommand();
   auto deliver = [&] {
-    for (const testing::PostedMessage& m : toolkit.TakePosted()) {
+    for (const WindowMessage& m : toolkit.TakePosted()) {
       toolkit.windowProc(m.window, m.msg, m.wParam, m.lParam);
       if (m.msg == MM_WOM_DONE && Player().DeviceHandle != 0) played += kSlotValues;
     }

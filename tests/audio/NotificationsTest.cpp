@@ -11,10 +11,10 @@
 #include "audio/BufferRing.h"
 #include "audio/Notifications.h"
 #include "audio/Playback.h"
-#include "audio/RecordingWaveOut.h"
 #include "dsp/BlockProcessor.h"
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
+#include "support/RecordingWaveOut.h"
 
 namespace corvane {
 
@@ -37,13 +37,7 @@ using testing::RecordingWaveOut;
 using testing::ToolkitScope;
 using Calls = std::vector<std::string>;
 
-struct Delivered {
-  WindowHandle window;
-  std::uint32_t msg;
-  std::uintptr_t wParam;
-  std::intptr_t lParam;
-};
-std::vector<Delivered> previousCalls;
+std::vector<WindowMessage> previousCalls;
 
 std::intptr_t PreviousProc(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                            std::intptr_t lParam) {
@@ -88,7 +82,7 @@ TEST_F(AudioNotificationsTest, HookReplacesTheWindowProcedureAndKeepsTheOldOne) 
 TEST_F(AudioNotificationsTest, EveryMessageReachesThePreviousProcedureUnchanged) {
   Player().DeviceHandle = 0x77;
   Ring().SlotHeaders[1].dwUser = 1;
-  const Delivered messages[] = {
+  const WindowMessage messages[] = {
       {0x5150, 0x000F, 0, 0},                              // an ordinary window message
       {0x5150, 0x0000, ~std::uintptr_t{0}, -1},
       {0x5150, MM_WOM_OPEN, 0x77, 0},
@@ -96,7 +90,7 @@ TEST_F(AudioNotificationsTest, EveryMessageReachesThePreviousProcedureUnchanged)
       {0x5150, MM_WOM_DONE, 0x77, HeaderAddress(1)},
       {0x9999, MM_WOM_DONE + 1, 12, 34},
   };
-  for (const Delivered& m : messages) {
+  for (const WindowMessage& m : messages) {
     SCOPED_TRACE(m.msg);
     previousCalls.clear();
     const std::intptr_t result = PlayerWindowProc(m.window, m.msg, m.wParam, m.lParam);

@@ -7,9 +7,9 @@
 
 #include "audio/BufferRing.h"
 #include "audio/Playback.h"
-#include "audio/RecordingWaveOut.h"
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
+#include "support/RecordingWaveOut.h"
 
 namespace corvane {
 namespace {

@@ -19,11 +19,9 @@
 namespace corvane {
 namespace {
 
-using testing::PostedMessage;
-
-bool Posted(const std::vector<PostedMessage>& messages, std::uint32_t msg) {
+bool Posted(const std::vector<WindowMessage>& messages, std::uint32_t msg) {
   return std::any_of(messages.begin(), messages.end(),
-                     [msg](const PostedMessage& m) { return m.msg == msg; });
+                     [msg](const WindowMessage& m) { return m.msg == msg; });
 }
 
 TEST(SdlLowRate, PlayThenPausaAtAnyRateNeverWaitsForALongDevicePeriod) {
@@ -46,7 +44,7 @@ TEST(SdlLowRate, PlayThenPausaAtAnyRateNeverWaitsForALongDevicePeriod) {
     EXPECT_EQ(Player().DeviceHandle != 0, c.opens);
     StopPlayback();
     EXPECT_EQ(Player().DeviceHandle, 0u);
-    const std::vector<PostedMessage> posted = scope.toolkit().TakePosted();
+    const std::vector<WindowMessage> posted = scope.toolkit().TakePosted();
     EXPECT_EQ(Posted(posted, MM_WOM_OPEN), c.opens);
     EXPECT_EQ(Posted(posted, MM_WOM_CLOSE), c.opens);
     SetWaveOutBackend(nullptr);

@@ -16,12 +16,12 @@
 #include "audio/BufferRing.h"
 #include "audio/Notifications.h"
 #include "audio/Playback.h"
-#include "audio/RecordingWaveOut.h"
 #include "audio/SdlTestSupport.h"
 #include "audio/sdl/SdlWaveOut.h"
 #include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
+#include "support/RecordingWaveOut.h"
 #include "support/WaveFixture.h"
 #include "wave/WaveLoader.h"
 
@@ -30,7 +30,6 @@ namespace {
 
 using testing::BackendScope;
 using testing::ExpectPlayed;
-using testing::PostedMessage;
 using testing::ReadStream;
 using testing::TempDir;
 using testing::ToolkitScope;
@@ -80,7 +79,7 @@ class SdlPlaybackTest : public ::testing::Test {
   // Runs the window's message loop: every posted message through the window procedure; after
   // a DONE, the refilled slot is what the device plays next.
   void Deliver() {
-    for (const PostedMessage& m : toolkit().TakePosted()) {
+    for (const WindowMessage& m : toolkit().TakePosted()) {
       toolkit().windowProc(m.window, m.msg, m.wParam, m.lParam);
       if (m.msg != MM_WOM_DONE) continue;
       ++dones;

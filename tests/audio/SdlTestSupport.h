@@ -55,12 +55,12 @@ inline void ExpectPlayed(const Samples& captured, const Samples& expected, std::
 
 /// Collects posted messages into `into` until `done(into)` holds or `seconds` have passed;
 /// returns whether it held.
-inline bool CollectUntil(RecordingToolkit& toolkit, std::vector<PostedMessage>& into,
-                         const std::function<bool(const std::vector<PostedMessage>&)>& done,
+inline bool CollectUntil(RecordingToolkit& toolkit, std::vector<WindowMessage>& into,
+                         const std::function<bool(const std::vector<WindowMessage>&)>& done,
                          double seconds = 5.0) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
-    for (const PostedMessage& m : toolkit.TakePosted()) into.push_back(m);
+    for (const WindowMessage& m : toolkit.TakePosted()) into.push_back(m);
     if (done(into)) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

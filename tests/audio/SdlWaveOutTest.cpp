@@ -18,9 +18,8 @@ namespace corvane {
 namespace {
 
 using testing::CollectUntil;
-using testing::PostedMessage;
 using testing::RecordingToolkit;
-using Messages = std::vector<PostedMessage>;
+using Messages = std::vector<WindowMessage>;
 
 constexpr WindowHandle kWindow = 0x5150;
 constexpr std::uint32_t kSize = sizeof(WAVEHDR);
@@ -43,7 +42,7 @@ struct Buffer {
 
 std::size_t CountDone(const Messages& messages) {
   std::size_t done = 0;
-  for (const PostedMessage& m : messages) done += m.msg == MM_WOM_DONE ? 1 : 0;
+  for (const WindowMessage& m : messages) done += m.msg == MM_WOM_DONE ? 1 : 0;
   return done;
 }
 
@@ -81,7 +80,7 @@ TEST_F(SdlWaveOutTest, PlaysQueuedBuffersInOrderAndHandsEachBackOnceTaken) {
   EXPECT_EQ(posted[0].wParam, handle);
   EXPECT_EQ(posted[1].lParam, first.Address());
   EXPECT_EQ(posted[2].lParam, second.Address());
-  for (const PostedMessage& m : posted) {
+  for (const WindowMessage& m : posted) {
     EXPECT_EQ(m.window, kWindow);
     EXPECT_EQ(m.wParam, handle);
   }
@@ -116,7 +115,7 @@ TEST_F(SdlWaveOutTest, ResetHandsBackEveryQueuedBufferInQueueOrderBeforeClose) {
 
   const Messages posted = toolkit.TakePosted();
   std::vector<std::uint32_t> msgs;
-  for (const PostedMessage& m : posted) msgs.push_back(m.msg);
+  for (const WindowMessage& m : posted) msgs.push_back(m.msg);
   EXPECT_EQ(msgs, (std::vector<std::uint32_t>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_DONE, MM_WOM_DONE,
                                               MM_WOM_CLOSE}));
   ASSERT_EQ(posted.size(), 5u);
@@ -218,7 +217,7 @@ TEST_F(SdlWaveOutTest, OpensEveryFormatItAcceptsUpToTheBound) {
     EXPECT_EQ(backend.Close(handle), MMSYSERR_NOERROR);
   }
   std::vector<std::uint32_t> msgs;
-  for (const PostedMessage& m : toolkit.TakePosted()) msgs.push_back(m.msg);
+  for (const WindowMessage& m : toolkit.TakePosted()) msgs.push_back(m.msg);
   EXPECT_EQ(msgs, (std::vector<std::uint32_t>{MM_WOM_OPEN, MM_WOM_CLOSE, MM_WOM_OPEN,
                                               MM_WOM_CLOSE, MM_WOM_OPEN, MM_WOM_CLOSE}));
 }

@@ -39,7 +39,7 @@ class Input {
 };
 
 // The quiet window, with the sliders where the input puts them and a check on every line.
-class FuzzToolkit : public bench::NoOpToolkit {
+class FuzzToolkit : public testing::NoOpToolkit {
  public:
   std::int32_t sliders[3] = {50, 0, 0};
   std::int32_t ReadSlider(SliderId slider) override { return sliders[static_cast<int>(slider)]; }

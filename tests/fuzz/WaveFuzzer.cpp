@@ -29,7 +29,7 @@ constexpr std::int32_t kLargeCap = 1 << 28;
 
 // The no-op window, but for what the fuzzer checks: one outcome per load, the message box
 // repeating the status text, and a second Open started from a chosen pump.
-class FuzzToolkit : public bench::NoOpToolkit {
+class FuzzToolkit : public testing::NoOpToolkit {
  public:
   std::string path;
   std::string status;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "player/Failure.h"
-#include "ui/Toolkit.h"
+#include "support/NoOpToolkit.h"
 
 namespace corvane::testing {
 
@@ -24,14 +24,7 @@ struct RecordedLine {
   bool operator==(const RecordedLine&) const = default;
 };
 
-struct PostedMessage {
-  WindowHandle window;
-  std::uint32_t msg;
-  std::uintptr_t wParam;
-  std::intptr_t lParam;
-};
-
-class RecordingToolkit : public Toolkit {
+class RecordingToolkit : public NoOpToolkit {
  public:
   // --- what the player did, in order ("status:...", "box:3:WAVE", "clear", "line", "scale:W:H",
   // "width:...", "height:...", "dialog", "message:TITLE:TEXT"); pumps are only counted.
@@ -136,9 +129,9 @@ class RecordingToolkit : public Toolkit {
   }
 
   /// Takes the messages posted so far (from any thread).
-  std::vector<PostedMessage> TakePosted() {
+  std::vector<WindowMessage> TakePosted() {
     std::lock_guard<std::mutex> lock(postedMutex_);
-    std::vector<PostedMessage> taken(posted_.begin(), posted_.end());
+    std::vector<WindowMessage> taken(posted_.begin(), posted_.end());
     posted_.clear();
     return taken;
   }
@@ -147,7 +140,7 @@ class RecordingToolkit : public Toolkit {
   /// message loop would; returns how many were delivered.
   int DeliverPosted() {
     int delivered = 0;
-    for (const PostedMessage& m : TakePosted()) {
+    for (const WindowMessage& m : TakePosted()) {
       windowProc(m.window, m.msg, m.wParam, m.lParam);
       ++delivered;
     }
@@ -166,7 +159,7 @@ class RecordingToolkit : public Toolkit {
   }
 
   std::mutex postedMutex_;
-  std::deque<PostedMessage> posted_;
+  std::deque<WindowMessage> posted_;
 };
 
 /// Installs a fresh RecordingToolkit and a zeroed player for the test's lifetime.

@@ -16,7 +16,7 @@ void PutTag(std::vector<std::uint8_t>& out, const std::string& tag) {
 }
 }  // namespace
 
-std::vector<std::uint8_t> WaveBytes(const WaveSpec& spec) {
+std::vector<std::uint8_t> WaveHeaderBytes(const WaveSpec& spec) {
   const std::int16_t blockAlign = spec.blockAlign >= 0
       ? spec.blockAlign
       : static_cast<std::int16_t>(spec.numChannels * spec.bitsPerSample / 8);
@@ -36,6 +36,11 @@ std::vector<std::uint8_t> WaveBytes(const WaveSpec& spec) {
   Put(out, static_cast<std::uint16_t>(spec.bitsPerSample), 2);
   PutTag(out, spec.dataTag);
   Put(out, static_cast<std::uint32_t>(dataSize), 4);
+  return out;
+}
+
+std::vector<std::uint8_t> WaveBytes(const WaveSpec& spec) {
+  std::vector<std::uint8_t> out = WaveHeaderBytes(spec);
   out.insert(out.end(), spec.data.begin(), spec.data.end());
   out.insert(out.end(), spec.trailer.begin(), spec.trailer.end());
   return out;
@@ -65,11 +70,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 std::string TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
   const std::filesystem::path file = path_ / std::filesystem::path(name);
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  WriteFile(file, bytes);
   return file.string();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Writes small WAV files for tests: a canonical 44-byte header followed by the given data.
+// Writes WAV files for tests and benchmarks: a canonical 44-byte header followed by the given
+// data.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +21,12 @@ struct WaveSpec {
   std::vector<std::uint8_t> trailer;  // bytes after the data (not counted in dataSize)
 };
 
+/// The 44 header bytes of `spec` alone, for data written on its own.
+std::vector<std::uint8_t> WaveHeaderBytes(const WaveSpec& spec);
 /// The 44 header bytes and the data of `spec`.
 std::vector<std::uint8_t> WaveBytes(const WaveSpec& spec);
+/// Writes `bytes` to `path`; throws std::runtime_error when it cannot.
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 /// Little-endian bytes of 16-bit samples.
 std::vector<std::uint8_t> Bytes16(const std::vector<std::int16_t>& samples);

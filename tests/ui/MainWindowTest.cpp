@@ -25,6 +25,7 @@
 #include "audio/WaveOut.h"
 #include "player/Failure.h"
 #include "player/PlayerState.h"
+#include "support/RecordingWaveOut.h"
 #include "support/WaveFixture.h"
 #include "ui/StartUp.h"
 #include "ui/qt/MainWindow.h"
@@ -36,38 +37,11 @@ namespace {
 using testing::PumpUntil;
 using testing::Twips;
 
-/// Records the waveOut calls the transport buttons make; opens as handle 9.
-class RecordingBackend : public WaveOutBackend {
- public:
-  std::vector<std::string> calls;
-  WAVEFORMATEX format{};
-  std::uintptr_t callback = 0;
-
-  MMRESULT Open(HWAVEOUT* handle, std::uint32_t, const WAVEFORMATEX* f, std::uintptr_t cb,
-                std::uintptr_t, std::uint32_t) override {
-    calls.push_back("open");
-    format = *f;
-    callback = cb;
-    *handle = 9;
-    return MMSYSERR_NOERROR;
-  }
-  MMRESULT PrepareHeader(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return Log("prepare"); }
-  MMRESULT Write(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return Log("write"); }
-  MMRESULT Reset(HWAVEOUT) override { return Log("reset"); }
-  MMRESULT UnprepareHeader(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return Log("unprepare"); }
-  MMRESULT Close(HWAVEOUT) override { return Log("close"); }
-
- private:
-  MMRESULT Log(const char* call) {
-    calls.emplace_back(call);
-    return MMSYSERR_NOERROR;
-  }
-};
-
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindow window;
-  RecordingBackend backend;
+  std::vector<std::string> log;
+  testing::RecordingWaveOut backend{log};
 
   void SetUp() override {
     Player() = {};
@@ -78,6 +52,13 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     SetWaveOutBackend(nullptr);
     SetToolkit(nullptr);
+  }
+
+  /// The waveOut calls made so far, without their arguments.
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> calls;
+    for (const std::string& call : log) calls.push_back(call.substr(0, call.find(':')));
+    return calls;
   }
 
   void ShowActive() {
@@ -266,25 +247,28 @@ TEST_F(MainWindowTest, PictureSizeRefusesANegativeValueAndChangesNothing) {
 TEST_F(MainWindowTest, TransportButtonsRunPlayPauseAndStop) {
   RunStartUp();
   Player().Header.SampleRate = 22050;
+  backend.handleToGive = 9;
   window.cmdPlay->click();
-  EXPECT_EQ(backend.calls,
-            (std::vector<std::string>{"open", "prepare", "prepare", "prepare", "prepare", "write",
-                                      "write", "write", "write"}));
-  EXPECT_EQ(backend.format.nSamplesPerSec, 22050u);
-  EXPECT_EQ(backend.callback, window.Handle());
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"open", "prepare", "prepare", "prepare", "prepare",
+                                               "write", "write", "write", "write"}));
+  ASSERT_EQ(backend.formats.size(), 1u);
+  EXPECT_EQ(backend.formats[0].nSamplesPerSec, 22050u);
+  EXPECT_EQ(log.front(), "open:ffffffff:" + testing::RecordingWaveOut::Hex(window.Handle()) +
+                             ":10000:DeviceHandle")
+      << "notifications go to this window";
   EXPECT_EQ(Player().DeviceHandle, 9u);
 
-  backend.calls.clear();
+  log.clear();
   window.cmdPause->click();
-  EXPECT_EQ(backend.calls, (std::vector<std::string>{"reset", "unprepare", "unprepare", "unprepare",
-                                                     "unprepare", "close"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"reset", "unprepare", "unprepare", "unprepare",
+                                               "unprepare", "close"}));
   EXPECT_EQ(Player().DeviceHandle, 0u);
 
   Player().FramePos = 777;
-  backend.calls.clear();
+  log.clear();
   window.cmdPlay->click();
   window.cmdStop->click();
-  EXPECT_EQ(backend.calls.back(), "close");
+  EXPECT_EQ(Calls().back(), "close");
   EXPECT_EQ(Player().FramePos, 0);
 }
 
@@ -446,16 +430,13 @@ TEST_F(MainWindowTest, TextsAreShownAsUtf8OrElseInTheEightBitCharacterSet) {
 
 struct Delivered {
   std::thread::id thread;
-  WindowHandle window;
-  std::uint32_t msg;
-  std::uintptr_t wParam;
-  std::intptr_t lParam;
+  WindowMessage message;
 };
 std::vector<Delivered> delivered;
 
 std::intptr_t RecordingProc(WindowHandle w, std::uint32_t msg, std::uintptr_t wParam,
                             std::intptr_t lParam) {
-  delivered.push_back({std::this_thread::get_id(), w, msg, wParam, lParam});
+  delivered.push_back({std::this_thread::get_id(), {w, msg, wParam, lParam}});
   if (msg == 0x666) throw Failure(FailureKind::Overflow);  // must not reach Qt
   return 1;
 }
@@ -477,10 +458,10 @@ TEST_F(MainWindowTest, MessagesPostedFromAnotherThreadRunThroughTheInstalledProc
   EXPECT_TRUE(delivered.empty()) << "nothing runs before the event loop delivers it";
   ASSERT_TRUE(PumpUntil([] { return delivered.size() == 2; }));
   EXPECT_EQ(delivered[1].thread, std::this_thread::get_id());
-  EXPECT_EQ(delivered[1].window, handle);
-  EXPECT_EQ(delivered[1].msg, MM_WOM_DONE);
-  EXPECT_EQ(delivered[1].wParam, 9u);
-  EXPECT_EQ(delivered[1].lParam, -3);
+  EXPECT_EQ(delivered[1].message.window, handle);
+  EXPECT_EQ(delivered[1].message.msg, MM_WOM_DONE);
+  EXPECT_EQ(delivered[1].message.wParam, 9u);
+  EXPECT_EQ(delivered[1].message.lParam, -3);
   EXPECT_EQ(window.ReplaceWindowProc(handle, own), &RecordingProc);
   EXPECT_EQ(window.Handle(), handle);
 }

@@ -103,13 +103,10 @@ void HandOff() {}
 void TakeOver() {}
 #endif
 
-struct WindowMessage : QEvent {
-  WindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)
-      : QEvent(kWindowMessageEvent), window(window), msg(msg), wParam(wParam), lParam(lParam) {}
-  WindowHandle window;
-  std::uint32_t msg;
-  std::uintptr_t wParam;
-  std::intptr_t lParam;
+struct MessageEvent : QEvent {
+  explicit MessageEvent(const WindowMessage& message)
+      : QEvent(kWindowMessageEvent), message(message) {}
+  WindowMessage message;
 };
 
 const char* const kLastFolderKey = "dialog/lastFolder";
@@ -357,8 +354,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 bool MainWindow::event(QEvent* event) {
   TakeOver();
   if (event->type() == kWindowMessageEvent) {
-    const auto* m = static_cast<const WindowMessage*>(event);
-    Notify([&] { windowProc_(m->window, m->msg, m->wParam, m->lParam); });
+    const WindowMessage& m = static_cast<const MessageEvent*>(event)->message;
+    Notify([&] { windowProc_(m.window, m.msg, m.wParam, m.lParam); });
     return true;
   }
   return QWidget::event(event);
@@ -482,7 +479,7 @@ void MainWindow::PostWindowMessage(WindowHandle window, std::uint32_t msg, std::
                                    std::intptr_t lParam) {
   // Safe from any thread: Qt queues the event and delivers it on the window's thread.
   if (window != Handle()) return;
-  auto* message = new WindowMessage(window, msg, wParam, lParam);
+  auto* message = new MessageEvent({window, msg, wParam, lParam});
   HandOff();
   QCoreApplication::postEvent(this, message);
 }
