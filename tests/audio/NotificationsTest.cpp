@@ -1,9 +1,12 @@
 // The hooked window procedure: routing of every message, the status texts, and the refill and
-// requeue of a returned slot. ProcessBlock is replaced by a double that logs its calls into the
-// same log as the waveOut calls, so that their order is seen.
+// requeue of a returned slot. The block processor is the real one, on a file of one constant
+// value that the sliders' starting positions pass unchanged: a refilled slot holds that value,
+// and the samples the backend saw at each write show that the block was processed first.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,31 +14,19 @@
 #include "audio/BufferRing.h"
 #include "audio/Notifications.h"
 #include "audio/Playback.h"
-#include "dsp/BlockProcessor.h"
+#include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
 #include "support/RecordingWaveOut.h"
 
 namespace corvane {
-
-namespace {
-std::vector<std::string>* processLog = nullptr;
-}  // namespace
-
-void ProcessBlock(std::int32_t slotIndex) {
-  if (processLog != nullptr) processLog->push_back("process:" + std::to_string(slotIndex));
-  if (slotIndex >= 0 && slotIndex < 4) {
-    Ring().SlotSamples[static_cast<std::size_t>(slotIndex)].fill(7);
-    Player().FramePos += 512;
-  }
-}
-
 namespace {
 
 using testing::BackendScope;
 using testing::RecordingWaveOut;
 using testing::ToolkitScope;
 using Calls = std::vector<std::string>;
+using Slots = std::vector<std::vector<std::int16_t>>;
 
 std::vector<WindowMessage> previousCalls;
 
@@ -50,22 +41,34 @@ std::intptr_t ThrowingProc(WindowHandle, std::uint32_t, std::uintptr_t, std::int
 }
 
 const std::string kSize = std::to_string(sizeof(WAVEHDR));
+constexpr std::int16_t kValue = 7;  // every sample of the file
+const std::vector<std::int16_t> kProcessedSlot(1024, kValue);
 
 class AudioNotificationsTest : public ::testing::Test {
  protected:
   AudioNotificationsTest() {
-    processLog = &log;
     previousCalls.clear();
     scope.toolkit().windowProc = &PreviousProc;
     InstallNotificationHook();
+    Player().LeftSamples.assign(2048, kValue);
+    Player().RightSamples.assign(2048, kValue);
+    Player().FrameCount = 2048;
+    Player().Header.SampleRate = 44100;
+    ApplyLowGain();  // both gains at 1: the output is the input
+    ApplyHighGain();
+    ApplyCutoff();
   }
-  ~AudioNotificationsTest() override { processLog = nullptr; }
 
   std::intptr_t Send(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
     return scope.toolkit().windowProc(scope.toolkit().handle, msg, wParam, lParam);
   }
   static std::intptr_t HeaderAddress(std::size_t slot) {
     return reinterpret_cast<std::intptr_t>(&Ring().SlotHeaders[slot]);
+  }
+  /// Blocks the processor has run so far: each one starts by clearing the scope.
+  long Blocks() {
+    const Calls& calls = scope.toolkit().calls;
+    return std::count(calls.begin(), calls.end(), "clear");
   }
 
   ToolkitScope scope;
@@ -117,8 +120,10 @@ TEST_F(AudioNotificationsTest, DoneRefillsTheReturnedSlotAndQueuesItsHeaderAgain
   Player().DeviceHandle = 0x77;
   Ring().SlotHeaders[2].dwUser = 2;
   Send(MM_WOM_DONE, 0x12345, HeaderAddress(2));  // wParam plays no part
-  EXPECT_EQ(log, (Calls{"process:2", "write:77:slot2:" + kSize}));
-  EXPECT_EQ(Ring().SlotSamples[2][1023], 7);
+  EXPECT_EQ(log, (Calls{"write:77:slot2:" + kSize}));
+  EXPECT_EQ(backend.written, (Slots{kProcessedSlot})) << "processed before it was written";
+  EXPECT_EQ(Blocks(), 1);
+  EXPECT_EQ(Player().FramePos, 512);
 }
 
 TEST_F(AudioNotificationsTest, SlotNumberComesFromTheHeaderNotFromItsAddress) {
@@ -126,7 +131,8 @@ TEST_F(AudioNotificationsTest, SlotNumberComesFromTheHeaderNotFromItsAddress) {
   WAVEHDR stray{};
   stray.dwUser = 3;
   Send(MM_WOM_DONE, 0x77, reinterpret_cast<std::intptr_t>(&stray));
-  EXPECT_EQ(log, (Calls{"process:3", "write:77:slot3:" + kSize}));
+  EXPECT_EQ(log, (Calls{"write:77:slot3:" + kSize}));
+  EXPECT_EQ(backend.written, (Slots{kProcessedSlot}));
 }
 
 TEST_F(AudioNotificationsTest, DoneAfterPauseRefillsAndWritesToHandleZero) {
@@ -134,7 +140,8 @@ TEST_F(AudioNotificationsTest, DoneAfterPauseRefillsAndWritesToHandleZero) {
   Player().FramePos = 1024;
   Ring().SlotHeaders[0].dwUser = 0;
   Send(MM_WOM_DONE, 0x77, HeaderAddress(0));
-  EXPECT_EQ(log, (Calls{"process:0", "write:0:slot0:" + kSize}));
+  EXPECT_EQ(log, (Calls{"write:0:slot0:" + kSize}));
+  EXPECT_EQ(backend.written, (Slots{kProcessedSlot}));
   EXPECT_EQ(Player().FramePos, 1536);
 }
 
@@ -151,8 +158,10 @@ TEST_F(AudioNotificationsTest, StaleDoneForASlotQueuedAgainRefillsAndQueuesNothi
   log.clear();
   const auto slotsBefore = Ring().SlotSamples;
   const std::int32_t framePosBefore = Player().FramePos;
+  const long blocksBefore = Blocks();
   for (std::size_t slot = 0; slot < 4; ++slot) Send(MM_WOM_DONE, 0x77, HeaderAddress(slot));
-  EXPECT_TRUE(log.empty()) << "no block processed, no header written";
+  EXPECT_EQ(Blocks(), blocksBefore) << "no block processed";
+  EXPECT_TRUE(log.empty()) << "no header written";
   EXPECT_EQ(Ring().SlotSamples, slotsBefore);
   EXPECT_EQ(Player().FramePos, framePosBefore);
   EXPECT_EQ(previousCalls.size(), 5u) << "the messages still reach the previous procedure";
@@ -161,7 +170,8 @@ TEST_F(AudioNotificationsTest, StaleDoneForASlotQueuedAgainRefillsAndQueuesNothi
   backend.Reset(Player().DeviceHandle);
   log.clear();
   Send(MM_WOM_DONE, 0x77, HeaderAddress(1));
-  EXPECT_EQ(log, (Calls{"process:1", "write:77:slot1:" + kSize}));
+  EXPECT_EQ(log, (Calls{"write:77:slot1:" + kSize}));
+  EXPECT_EQ(backend.written.back(), kProcessedSlot);
 }
 
 TEST_F(AudioNotificationsTest, DoneWithoutAUsableSlotWritesNothing) {
@@ -170,18 +180,22 @@ TEST_F(AudioNotificationsTest, DoneWithoutAUsableSlotWritesNothing) {
 
   EXPECT_EQ(Send(MM_WOM_DONE, 0x77, 0), MM_WOM_DONE * 3 + 1);  // no header at all
   EXPECT_TRUE(log.empty());
+  EXPECT_EQ(Blocks(), 0);
 
-  // Outside the ring: the block processor refuses it itself; there is no header to queue.
+  // Outside the ring: the block processor refuses it itself, without a frame played; there is
+  // no header to queue.
   header.dwUser = 4;
   Send(MM_WOM_DONE, 0x77, reinterpret_cast<std::intptr_t>(&header));
   header.dwUser = static_cast<std::uintptr_t>(std::numeric_limits<std::int32_t>::max());
   Send(MM_WOM_DONE, 0x77, reinterpret_cast<std::intptr_t>(&header));
-  EXPECT_EQ(log, (Calls{"process:4", "process:2147483647"}));
+  EXPECT_EQ(Blocks(), 2);
+  EXPECT_EQ(Player().FramePos, 0);
+  EXPECT_TRUE(log.empty());
 
   // Not a 32-bit slot number at all.
-  log.clear();
   header.dwUser = std::uintptr_t{1} << 40;
   Send(MM_WOM_DONE, 0x77, reinterpret_cast<std::intptr_t>(&header));
+  EXPECT_EQ(Blocks(), 2);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(previousCalls.size(), 4u);
 }
