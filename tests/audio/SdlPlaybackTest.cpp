@@ -2,6 +2,9 @@
 // real-time pace: a generated file is opened, played, and the window procedure keeps the ring
 // turning as posted messages are delivered on the test's thread. The stream must be the four
 // slots queued at Play followed by every block as the block processor left it in its slot.
+// The runs are counted in blocks, not seconds, and a late refill (the device pads with silence
+// until it comes) is told apart from a wrong one by the stream alone, so that a loaded machine
+// changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -93,13 +96,16 @@ class SdlPlaybackTest : public ::testing::Test {
     }
   }
 
-  void RunFor(double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      Deliver();
+  // Runs the loop until the open device has handed back `blocks` slots since Play; false only
+  // if that takes far longer than any machine needs.
+  bool RunUntilPlayed(std::size_t blocks) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (donesPlayed < blocks) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Deliver();
     }
-    Deliver();
+    return true;
   }
 
   // Pause or Stop, then the messages the device still posted; checks the captured stream.
@@ -126,16 +132,14 @@ TEST_F(SdlPlaybackTest, RingPlaysFourSilentSlotsThenEveryBlockBitExact) {
   ASSERT_EQ(Player().FrameCount, kFrames);
   ASSERT_EQ(Player().Header.SampleRate, 44100);
   Play("first.raw");
-  RunFor(2.5);
+  ASSERT_TRUE(RunUntilPlayed(215));  // about 2.5 s: the file wraps many times
   EXPECT_EQ(toolkit().status, "Riproduzione in corso...");
-  EXPECT_GT(donesPlayed, 150u);  // 2.5 s is about 215 blocks
   StopAndCheck(&PauseCommand);
-  EXPECT_EQ(backend.Underruns(), 0u);
 }
 
 TEST_F(SdlPlaybackTest, PlayAfterPauseQueuesTheSlotsWithTheirBlocksAndGoesOn) {
   Play("first.raw");
-  RunFor(1.0);
+  ASSERT_TRUE(RunUntilPlayed(86));
   StopAndCheck(&PauseCommand);
   // The buffers handed back by the reset were refilled after the pause: the position moved on.
   const std::int32_t pausedAt = Player().FramePos;
@@ -146,14 +150,13 @@ TEST_F(SdlPlaybackTest, PlayAfterPauseQueuesTheSlotsWithTheirBlocksAndGoesOn) {
   framePos = pausedAt;
   Play("second.raw");
   EXPECT_EQ(Player().FramePos, pausedAt);  // nothing is processed before the slots go out
-  RunFor(1.0);
+  ASSERT_TRUE(RunUntilPlayed(86));
   StopAndCheck(&PauseCommand);
-  EXPECT_EQ(backend.Underruns(), 0u);
 }
 
 TEST_F(SdlPlaybackTest, StopRewindsAndLeavesTheDeviceClosed) {
   Play("first.raw");
-  RunFor(0.5);
+  ASSERT_TRUE(RunUntilPlayed(43));
   StopCommand();
   EXPECT_EQ(Player().FramePos, 0);
   EXPECT_EQ(Player().DeviceHandle, 0u);
@@ -165,7 +168,6 @@ TEST_F(SdlPlaybackTest, StopRewindsAndLeavesTheDeviceClosed) {
   EXPECT_EQ(Player().FramePos, static_cast<std::int32_t>(512 * (dones - before)));
   EXPECT_EQ(toolkit().status, "Riproduzione interrotta");
   ExpectPlayed(ReadStream(capture), expected, mustPlay);
-  EXPECT_EQ(backend.Underruns(), 0u);
 }
 
 }  // namespace

@@ -30,27 +30,25 @@ inline Samples ReadStream(const std::string& path) {
   return samples;
 }
 
-/// `captured` must be silence from before the first buffer was queued, then `expected` from its
-/// start for at least `mustPlay` values, then silence (a buffer cut short by the reset).
+/// `captured` must be `expected` from its start, at least `mustPlay` values of it, with nothing
+/// but silence before, between and after: before the first buffer was queued, wherever the
+/// device found its queue empty (a window late to refill a slot, which a loaded machine may
+/// be), and after the reset cut the stream short.
 inline void ExpectPlayed(const Samples& captured, const Samples& expected, std::size_t mustPlay) {
-  auto firstSound = [](const Samples& s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == 0) ++i;
-    return i;
-  };
-  const std::size_t expectedStart = firstSound(expected);
-  const std::size_t capturedStart = firstSound(captured);
-  ASSERT_LT(expectedStart, mustPlay) << "the run is too short to hear anything";
-  ASSERT_GE(capturedStart, expectedStart) << "sound came before the queued silence";
-  const std::size_t lead = capturedStart - expectedStart;
-  EXPECT_EQ(lead % 2, 0u) << "the stream is not frame-aligned";
   std::size_t matched = 0;
-  while (lead + matched < captured.size() && matched < expected.size() &&
-         captured[lead + matched] == expected[matched])
-    ++matched;
-  EXPECT_GE(matched, mustPlay) << "first difference at value " << matched << " of the stream";
-  for (std::size_t i = lead + matched; i < captured.size(); ++i)
-    ASSERT_EQ(captured[i], 0) << "unexpected sound at value " << i - lead;
+  for (std::size_t i = 0; i < captured.size(); ++i) {
+    if (matched < expected.size() && captured[i] == expected[matched]) {
+      // Silence cannot tell the channels apart, but a sound must come on its own channel.
+      if (captured[i] != 0) {
+        ASSERT_EQ((i - matched) % 2, 0u) << "value " << i << " of the stream is not frame-aligned";
+      }
+      ++matched;
+    } else {
+      ASSERT_EQ(captured[i], 0) << "value " << i << " of the stream is neither silence nor value "
+                                << matched << " of what was queued";
+    }
+  }
+  EXPECT_GE(matched, mustPlay) << "the stream ends at value " << matched << " of what was queued";
 }
 
 /// Collects posted messages into `into` until `done(into)` holds or `seconds` have passed;

@@ -25,6 +25,9 @@ struct ModeCase {
   Samples left, right;
 };
 
+// Names the case in test listings rather than dumping its bytes.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodingMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(DecodingMode, DecodesEveryFrameIntoBothArrays) {

@@ -2,12 +2,15 @@
 // showing the previous file and rolls nothing back; the Open command fails silently.
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <climits>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "WaveTestSupport.h"
 #include "player/PlayerState.h"
@@ -46,6 +49,9 @@ struct HeaderCase {
   std::int32_t dataByteCount;  // as left behind: nothing is rolled back
   std::size_t rawBytes;        // size of RawBytes left behind (the good file's is 8)
 };
+
+// Names the case in test listings rather than dumping its bytes.
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class HeaderFailure : public ::testing::TestWithParam<HeaderCase> {};
 
@@ -125,6 +131,9 @@ struct PathCase {
   std::string reason;
 };
 
+// Names the case in test listings rather than dumping its bytes.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class OpenFailure : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(OpenFailure, NamesTheFileAndTheCauseAndTouchesNothing) {
@@ -166,15 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "Il percorso non indica un file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runs `work` on a thread without the capabilities that let root read any file. Capabilities
+// belong to a thread, so the rest of the run keeps them; for anyone but root this changes nothing.
+void WithFilePermissionsEnforced(const std::function<void()>& work) {
+  std::thread([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
+    data[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+    ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
+    work();
+  }).join();
+}
+
 TEST(OpenFailure, UnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ToolkitScope scope;
   TempDir dir;
   WaveSpec spec;
   spec.data = Bytes16({1, 2});
   const std::string path = dir.Write("locked.wav", spec);
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  LoadIntoPlayer(path);
+  WithFilePermissionsEnforced([&] { LoadIntoPlayer(path); });
   ExpectReported(scope.toolkit(), FileOpenFailure(path, "Autorizzazione negata").what(), {});
 }
 

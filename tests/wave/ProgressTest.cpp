@@ -95,6 +95,9 @@ struct PumpCase {
   std::int16_t channels, bits;
 };
 
+// Names the case in test listings rather than dumping its bytes.
+void PrintTo(const PumpCase& c, std::ostream* os) { *os << c.name; }
+
 class PumpSeesState : public ::testing::TestWithParam<PumpCase> {};
 
 // A load of just over one read's worth, with text changes at bytes of every parity: whenever
