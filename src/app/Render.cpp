@@ -249,9 +249,9 @@ int RunRender(const RenderSettings& settings) {
   SetToolkit(&toolkit);
   int status = 0;
   try {
-    MemoryChecked([&] { Render(settings, toolkit); });
-  } catch (const Failure& failure) {
-    std::fprintf(stderr, "corvane: %s\n", failure.what());
+    Render(settings, toolkit);
+  } catch (...) {
+    std::fprintf(stderr, "corvane: %s\n", CurrentFailure().what());
     status = 1;
   }
   SetToolkit(nullptr);

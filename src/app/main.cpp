@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "audio/WaveOut.h"
 #include "audio/sdl/SdlWaveOut.h"
 #include "audio/sdl/ThreadPriority.h"
-#include "player/PlayerState.h"
 #include "ui/StartUp.h"
 #include "ui/Toolkit.h"
 #include "ui/qt/Italian.h"
@@ -67,22 +65,15 @@ int main(int argc, char* argv[]) {
       // Declared after the window so that it goes first: its audio thread posts to the window.
       corvane::SdlWaveOut backend(window);
       corvane::SetWaveOutBackend(&backend);
-      try {
-        corvane::RunStartUp();  // the window's Load, before it is first shown
-      } catch (const std::exception&) {
-        // Nothing in the start-up sequence fails over the sliders' fixed range.
-      }
+      corvane::RunStartUp();  // the window's Load, before it is first shown
       window.show();
       if (!command.file.empty())  // once the window is up, so that the load shows its progress
         QTimer::singleShot(0, &window, [&window, &command] { window.OpenFile(command.file); });
       status = QApplication::exec();
 
       // The window is closed. A device left open would keep SDL's audio thread posting to a
-      // window that is about to go: stop it, which also joins that thread.
-      try {
-        if (corvane::Player().DeviceHandle != 0) corvane::StopPlayback();
-      } catch (const std::exception&) {
-      }
+      // window that is about to go: Pausa stops it, which also joins that thread.
+      corvane::PauseCommand();
       corvane::SetWaveOutBackend(nullptr);
     }
     corvane::SetToolkit(nullptr);

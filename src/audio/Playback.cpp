@@ -18,7 +18,7 @@ constexpr std::uint32_t kSlotBytes = 2048;  // 512 frames of two 16-bit samples
 void ReportUnopenable(const Failure& failure) {
   try {
     CurrentToolkit().SetStatusText(failure.what());
-  } catch (const Failure&) {
+  } catch (...) {
     // Nothing else can show it.
   }
 }
@@ -93,14 +93,14 @@ bool StopPlayback() {
 void PlayCommand() {
   try {
     StartPlayback();
-  } catch (const Failure&) {
+  } catch (...) {
   }
 }
 
 void PauseCommand() {
   try {
     StopPlayback();
-  } catch (const Failure&) {
+  } catch (...) {
   }
 }
 

@@ -1,10 +1,9 @@
 #include "dsp/BlockProcessor.h"
 
 #include <algorithm>
-#include <new>
+#include <cmath>
 
 #include "audio/BufferRing.h"
-#include "dsp/RcFilter.h"
 #include "player/Checked.h"
 #include "player/PlayerState.h"
 #include "scope/Scope.h"
@@ -14,6 +13,56 @@ namespace corvane {
 namespace {
 
 constexpr std::int32_t kBlockFrames = 512;
+
+/// One channel's per-frame values, as the record holds them.
+struct ChannelValues {
+  float Charge, CapVoltage, Current, LowBand, HighBand;
+};
+
+/// The block's settings, widened once: each step's arithmetic is in double.
+struct FilterSettings {
+  double Resistance, SamplePeriod, LowGain, HighGain;
+};
+
+// The filter is a capacitor C = 0.5 charged through a resistor R = Resistance from the input
+// x, integrated with one forward-Euler step per frame of length dt = SamplePeriod:
+//   V = Q / C             (the capacitor's voltage)
+//   I = (x - V) / R       (the current through the resistor)
+//   Q' = Q + I * dt       (the charge after the frame)
+// so Q' = Q * (1 - dt / (R * C)) + x * dt / R = Q * (1 - 2 * dt / R) + x * dt / R. That is
+// stable while |1 - 2 * dt / R| < 1, i.e. while SampleRate * R > 1. The voltage is the low
+// band and x - V the high band; both use V from the charge before this frame's update, so
+// the low band lags the input by one frame, and low + high gives x back up to float rounding,
+// far below the final rounding to an integer: both gains at 1.0 are an identity.
+//
+// Every stored value is its step's double result rounded to float once, checked as it is
+// stored; the checks are rarely taken, and a failure leaves the earlier steps stored.
+//
+// V = Q / 0.5 doubles a float, which is exact, so the double V is the stored one and the next
+// steps use it without a round trip through the float.
+inline double FilterChannel(ChannelValues& c, double x, const FilterSettings& s) {
+  const double capVoltage = static_cast<double>(c.Charge) / 0.5;  // V = Q / C
+  c.CapVoltage = StoreFloat(capVoltage);
+  c.Current = StoreFloat(DivideChecked(x - capVoltage, s.Resistance));  // I = (x - V) / R
+  c.Charge = StoreFloat(static_cast<double>(c.Current) * s.SamplePeriod +
+                        static_cast<double>(c.Charge));  // Q' = Q + I * dt
+  c.LowBand = c.CapVoltage;
+  c.HighBand = StoreFloat(x - capVoltage);
+  return capVoltage;
+}
+
+inline std::int16_t RoundToSample(double y) {
+  const double rounded = std::rint(y);  // to nearest, ties to even
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) [[unlikely]]
+    Fail(FailureKind::Overflow);
+  return static_cast<std::int16_t>(rounded);
+}
+
+/// The bands mixed back with their gains, in double, rounded to a sample; `lowBand` is the
+/// stored low band, exactly.
+inline std::int16_t MixChannel(const ChannelValues& c, double lowBand, const FilterSettings& s) {
+  return RoundToSample(s.HighGain * static_cast<double>(c.HighBand) + s.LowGain * lowBand);
+}
 
 // The block's steps. The per-frame values live in `left` and `right` rather than in the record
 // while it runs; ProcessBlock writes them back however the block ends.
@@ -34,20 +83,19 @@ void RunBlock(PlayerState& player, std::int32_t slotIndex, ChannelValues& left,
   const std::int16_t* rightSamples = player.RightSamples.data();
   const auto available = static_cast<std::int64_t>(
       std::min(player.LeftSamples.size(), player.RightSamples.size()));
-  // The fast frame cannot report these two; the checked one fails where they are met.
-  const bool fastAllowed = slot != nullptr && settings.Resistance != 0.0;
 
   for (std::int32_t i = 0; i < kBlockFrames; ++i) {
     if (framePos < 0 || framePos >= available) throw Failure(FailureKind::IndexOutOfRange);
     const std::int16_t xL = leftSamples[framePos];
     const std::int16_t xR = rightSamples[framePos];
-    std::int16_t leftOut, rightOut;
-    if (fastAllowed && FastFrame(left, right, xL, xR, settings, leftOut, rightOut)) {
-      slot[2 * i] = leftOut;
-      slot[2 * i + 1] = rightOut;
-    } else {
-      CheckedFrame(left, right, xL, xR, settings, slot, i, leftOut, rightOut);
-    }
+    const double leftLow = FilterChannel(left, xL, settings);
+    const double rightLow = FilterChannel(right, xR, settings);
+    const std::int16_t leftOut = MixChannel(left, leftLow, settings);
+    // A slot index outside the ring is found here, at the first store into the slot.
+    if (slot == nullptr) throw Failure(FailureKind::IndexOutOfRange);
+    slot[2 * i] = leftOut;
+    const std::int16_t rightOut = MixChannel(right, rightLow, settings);
+    slot[2 * i + 1] = rightOut;
     DrawScopeFrameOn(toolkit, player, i, xL, xR, leftOut, rightOut);
     framePos = Add32(framePos, 1);
   }
@@ -58,7 +106,7 @@ void RunBlock(PlayerState& player, std::int32_t slotIndex, ChannelValues& left,
 
 }  // namespace
 
-std::int16_t ToSample16(double y) { return RoundToSample16(y); }
+std::int16_t ToSample16(double y) { return RoundToSample(y); }
 
 void ProcessBlock(std::int32_t slotIndex) {
   PlayerState& player = Player();
@@ -70,10 +118,8 @@ void ProcessBlock(std::int32_t slotIndex) {
   bool failed = false;
   try {
     RunBlock(player, slotIndex, left, right, framePos);
-  } catch (const Failure&) {
-    failed = true;
-  } catch (const std::bad_alloc&) {
-    failed = true;  // a toolkit that runs out of memory while drawing
+  } catch (...) {
+    failed = true;  // whatever failed, a step of the frame or the scope's drawing
   }
 
   // The record ends as if every step had stored into it directly.

@@ -1,6 +1,7 @@
 #include "player/Failure.h"
 
 #include <cerrno>
+#include <new>
 
 namespace corvane {
 
@@ -10,6 +11,22 @@ Failure::Failure(FailureKind kind, const std::string& description)
 Failure::Failure(FailureKind kind) : Failure(kind, StandardDescription(kind)) {}
 
 FailureKind Failure::Kind() const { return kind_; }
+
+void Fail(FailureKind kind) { throw Failure(kind); }
+
+Failure CurrentFailure() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Failure(FailureKind::OutOfMemory);
+  } catch (const std::length_error&) {
+    return Failure(FailureKind::OutOfMemory);
+  } catch (...) {
+    return Failure(FailureKind::InvalidOperation);
+  }
+}
 
 std::string StandardDescription(FailureKind kind) {
   switch (kind) {

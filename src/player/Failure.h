@@ -21,6 +21,9 @@ class Failure : public std::runtime_error {  // what(): the Italian description 
   FailureKind kind_;
 };
 
+/// Throws Failure(kind). Out of line, so that the checks inlined into a loop stay small.
+[[noreturn]] void Fail(FailureKind kind);
+
 /// The standard Italian wording for a kind ("Divisione per zero", "Overflow", ...).
 std::string StandardDescription(FailureKind kind);
 
@@ -30,14 +33,18 @@ std::string SystemErrorReason(int error);
 /// The failure for a file that cannot be opened: names the file and the reason.
 Failure FileOpenFailure(const std::string& path, const std::string& reason);
 
-/// Runs `body` and turns a thrown std::bad_alloc into Failure(OutOfMemory), so that every
-/// trap sees one kind of exception.
+/// The Failure that the exception being handled stands for: a Failure as it is; running out
+/// of memory (std::bad_alloc, or a size no allocator holds: std::length_error) as
+/// Failure(OutOfMemory); anything else as Failure(InvalidOperation). Only inside a catch.
+Failure CurrentFailure();
+
+/// Runs `body`; whatever it throws comes out as the Failure it stands for.
 template <typename Body>
-decltype(auto) MemoryChecked(Body&& body) {
+decltype(auto) Trapped(Body&& body) {
   try {
     return body();
-  } catch (const std::bad_alloc&) {
-    throw Failure(FailureKind::OutOfMemory);
+  } catch (...) {
+    throw CurrentFailure();
   }
 }
 

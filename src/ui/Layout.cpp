@@ -20,7 +20,7 @@ template <typename Step>
 void TryStep(Step&& step) {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
 }
 

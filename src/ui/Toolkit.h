@@ -21,6 +21,7 @@ struct WindowMessage {
 using Colour = std::uint32_t;                        // 0x00BBGGRR
 enum class SliderId { slCF, slPL, slPH };
 enum class WindowState { Normal, Minimized, Maximized };
+inline constexpr int kTwipsPerPixel = 15;  // the form's unit: 1/1440 inch at 96 dots per inch
 
 class Toolkit {
  public:

@@ -34,8 +34,7 @@ void ReleaseZeroPages(void* data, std::size_t bytes);
 template <typename T>
 void SizeFresh(std::vector<T>& values, std::size_t count, std::size_t room, std::size_t written) {
   values = std::vector<T>();  // the old array goes first, so both are never held at once
-  try {
-    MemoryChecked([&] {
+  Trapped([&] {
       values.reserve(room);
       AdviseHugePages(values.data(), room * sizeof(T));
       values.resize(std::min(written, count));
@@ -51,10 +50,7 @@ void SizeFresh(std::vector<T>& values, std::size_t count, std::size_t room, std:
         values.resize(std::min(count, static_cast<std::size_t>(end - base) / sizeof(T)));
         ReleaseZeroPages(values.data() + from, (values.size() - from) * sizeof(T));
       }
-    });
-  } catch (const std::length_error&) {
-    throw Failure(FailureKind::OutOfMemory);
-  }
+  });
 }
 
 /// All of the array will be overwritten.

@@ -138,21 +138,6 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
   return Outcome::Finished;
 }
 
-// The description of the exception being handled.
-std::string CurrentDescription() {
-  try {
-    throw;
-  } catch (const Failure& failure) {
-    return failure.what();
-  } catch (const std::bad_alloc&) {
-    return StandardDescription(FailureKind::OutOfMemory);
-  } catch (const std::length_error&) {
-    return StandardDescription(FailureKind::OutOfMemory);
-  } catch (...) {
-    return StandardDescription(FailureKind::InvalidOperation);
-  }
-}
-
 void ReportFailure(const std::string& description) {
   // A toolkit that fails here as well has nowhere left to report to; each step is still tried.
   try {
@@ -184,7 +169,7 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
   } catch (...) {
     CloseWaveFile(file);
     // A failure that surfaces from a pump in which a newer load ran belongs to nobody.
-    if (loadGeneration == generation) ReportFailure(CurrentDescription());
+    if (loadGeneration == generation) ReportFailure(CurrentFailure().what());
   }
 }
 
@@ -199,10 +184,8 @@ void OpenCommand() {
     // Room for the block processor's last, partial block of 512 frames.
     if (Mod32(player.FrameCount, 512) > 0) {
       const auto count = static_cast<std::size_t>(Add32(player.FrameCount, 512)) + 1;
-      MemoryChecked([&] {
-        player.LeftSamples.resize(count);
-        player.RightSamples.resize(count);
-      });
+      player.LeftSamples.resize(count);
+      player.RightSamples.resize(count);
     }
   } catch (...) {
     // The command ends silently on any failure of its own, a cancelled dialog among them.

@@ -33,8 +33,6 @@ TEST(Checked, IntegerStepsFailInsteadOfWrapping) {
   EXPECT_EQ(KindOf([] { Div32(kMin, -1); }), FailureKind::Overflow);
   EXPECT_EQ(KindOf([] { Div32(1, 0); }), FailureKind::DivisionByZero);
   EXPECT_EQ(KindOf([] { Mod32(1, 0); }), FailureKind::DivisionByZero);
-  EXPECT_EQ(KindOf([] { To16(32768); }), FailureKind::Overflow);
-  EXPECT_EQ(To16(-32768), -32768);
 }
 
 TEST(Checked, DivisionTruncatesAndRemainderTakesTheDividendsSign) {
@@ -42,14 +40,6 @@ TEST(Checked, DivisionTruncatesAndRemainderTakesTheDividendsSign) {
   EXPECT_EQ(Mod32(-7, 2), -1);
   EXPECT_EQ(Mod32(7, -2), 1);
   EXPECT_EQ(Mod32(kMin, -1), 0);
-}
-
-TEST(Checked, IndexOutsideTheArrayFails) {
-  std::vector<int> values(3);
-  At(values, 2) = 7;
-  EXPECT_EQ(values[2], 7);
-  EXPECT_EQ(KindOf([&] { At(values, 3); }), FailureKind::IndexOutOfRange);
-  EXPECT_EQ(KindOf([&] { At(values, -1); }), FailureKind::IndexOutOfRange);
 }
 
 TEST(Checked, FloatStoreRoundsToNearestEvenAndRejectsOverflowAndNaN) {

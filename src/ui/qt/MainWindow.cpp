@@ -42,7 +42,6 @@ namespace corvane {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kStatusBarHeight = 375 / kTwipsPerPixel;
 
 const char* const kCaptions[13] = {"ChunkID",       "ChunkSize",   "Format",        "Subchunk1ID",
@@ -70,7 +69,6 @@ template <typename Routine>
 void Notify(Routine&& routine) {
   try {
     routine();
-  } catch (const std::exception&) {
   } catch (...) {
   }
 }

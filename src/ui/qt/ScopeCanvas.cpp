@@ -14,7 +14,6 @@ namespace corvane {
 
 namespace {
 
-constexpr float kTwipsPerPixel = 15.0f;
 constexpr int kTile = 32;  // pixels on a side of the squares in which changes are copied
 
 QRgb ToQRgb(Colour colour) {  // 0x00BBGGRR: red in the low byte
@@ -117,11 +116,11 @@ void ScopeCanvas::SetScale(float width, float height) {
 }
 
 float ScopeCanvas::ScaleWidth() const {
-  return userScale_ ? scaleWidth_ : static_cast<float>(contentsRect().width()) * kTwipsPerPixel;
+  return userScale_ ? scaleWidth_ : static_cast<float>(contentsRect().width() * kTwipsPerPixel);
 }
 
 float ScopeCanvas::ScaleHeight() const {
-  return userScale_ ? scaleHeight_ : static_cast<float>(contentsRect().height()) * kTwipsPerPixel;
+  return userScale_ ? scaleHeight_ : static_cast<float>(contentsRect().height() * kTwipsPerPixel);
 }
 
 void ScopeCanvas::ScheduleRepaint() {
