@@ -23,8 +23,6 @@ void ReportUnopenable(const Failure& failure) {
   }
 }
 
-}  // namespace
-
 void OpenDevice() {
   const std::int32_t sampleRate = Player().Header.SampleRate;
   WAVEFORMATEX format{};
@@ -71,6 +69,8 @@ void CloseDevice() {
   // Taken as closed whatever the close said, so that the next Play opens afresh.
   Player().DeviceHandle = 0;
 }
+
+}  // namespace
 
 bool StartPlayback() {
   if (Player().DeviceHandle != 0) return false;

@@ -3,12 +3,6 @@
 
 namespace corvane {
 
-void OpenDevice();
-void PrepareSlots();
-void QueueSlots();
-void UnprepareSlots();
-void CloseDevice();
-
 /// Opens the device and queues the four slots; false (doing nothing) when it is already open.
 bool StartPlayback();
 /// Resets, unprepares and closes the device; false (doing nothing) when it is closed.

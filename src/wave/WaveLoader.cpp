@@ -10,7 +10,7 @@
 #include "player/Failure.h"
 #include "player/PlayerState.h"
 #include "ui/Toolkit.h"
-#include "wave/FreshArray.h"
+#include "wave/SizeFresh.h"
 #include "wave/WaveDecode.h"
 #include "wave/WaveFile.h"
 #include "wave/WaveProgress.h"

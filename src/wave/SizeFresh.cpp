@@ -1,4 +1,4 @@
-#include "wave/FreshArray.h"
+#include "wave/SizeFresh.h"
 
 #include <cstdint>
 
