@@ -32,58 +32,105 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(5);
 
 enum class Outcome { Finished, Overtaken };
 
-// Step 7 for every data byte, in order, with the progress text and the pump of each byte kept
-// where they can be seen: a pump finds the arrays, RawBytes and the status text exactly as they
-// stand after the byte at which it runs. Bytes between two pumps are decoded in bulk.
+/// The file's data bytes, read a window at a time, each byte once.
+class DataWindows {
+ public:
+  explicit DataWindows(const WaveFile& file, std::int64_t readEnd)
+      : file_(file), readEnd_(readEnd) {}
+
+  /// The bytes from data byte `i` on; `end` is cut to where they stop.
+  const std::uint8_t* From(std::int64_t i, std::int64_t& end) {
+    if (i >= windowEnd_) {
+      const std::int64_t length = std::min(kReadBytes, readEnd_ - i);
+      window_.resize(static_cast<std::size_t>(length + kReadPad));
+      ReadWaveBytes(file_, kWaveHeaderSize + i, window_.data(), length + kReadPad);
+      windowStart_ = i;
+      windowEnd_ = i + length;
+    }
+    end = std::min(end, windowEnd_);
+    return window_.data() + (i - windowStart_);
+  }
+
+ private:
+  const WaveFile& file_;
+  std::int64_t readEnd_;
+  std::vector<std::uint8_t> window_;
+  std::int64_t windowStart_ = 0, windowEnd_ = 0;  // data bytes that `window_` holds
+};
+
+/// The progress text at every change of its percentage, and a pump of the window at each
+/// change and at least every kPumpInterval in between.
+class ProgressPump {
+ public:
+  ProgressPump(std::int64_t count, std::uint64_t generation)
+      : count_(count), generation_(generation), lastPump_(Clock::now()) {}
+
+  /// Where the step from byte `i` ends: after that byte when it changes the text (so that a
+  /// pump sees everything as it stands after it), else at the next change, within `limit`.
+  std::int64_t StepEnd(std::int64_t i, std::int64_t limit) const {
+    if (ProgressPercent(i, count_) != shown_) return i + 1;
+    return std::min(NextProgressChange(i, count_), limit);
+  }
+
+  /// After the step from byte `i`: the text it changes, and the pump that is due. False when
+  /// a newer load ran in the pump and this one is overtaken.
+  bool After(std::int64_t i) {
+    const int percent = ProgressPercent(i, count_);
+    const bool changes = percent != shown_;
+    if (changes) {
+      CurrentToolkit().SetStatusText(ProgressText(percent));
+      shown_ = percent;
+    }
+    if (!changes && Clock::now() - lastPump_ < kPumpInterval) return true;
+    CurrentToolkit().PumpEvents();
+    lastPump_ = Clock::now();
+    return loadGeneration == generation_;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::int64_t count_;
+  std::uint64_t generation_;
+  int shown_ = -1;
+  Clock::time_point lastPump_;
+};
+
+/// Past the end of the file every byte is zero. RawBytes was sized with zeros, and so were the
+/// channels, which need writing only where a zero byte is not a zero sample. Returns where the
+/// step ends.
+std::int64_t DecodeZeroTail(DecodingMode mode, std::int64_t i, std::int64_t end,
+                            std::vector<std::int16_t>& leftSamples,
+                            std::vector<std::int16_t>& rightSamples) {
+  if (ZeroBytesAreZeroSamples(mode)) return end;
+  end = std::min(end, i + kSilenceBytes);
+  DecodeZeros(mode, i, end, leftSamples.data(), rightSamples.data());
+  return end;
+}
+
+// Step 7 for every data byte, in order. Bytes between two pumps are decoded in bulk; a pump
+// finds the arrays, RawBytes and the status text exactly as they stand after the byte at
+// which it runs.
 Outcome DecodeData(const WaveFile& file, DecodingMode mode, std::uint64_t generation,
                    std::vector<std::uint8_t>& rawBytes, std::vector<std::int16_t>& leftSamples,
                    std::vector<std::int16_t>& rightSamples, std::int64_t count) {
-  using Clock = std::chrono::steady_clock;
-  const std::int64_t bytesPerFrame = BytesPerFrame(mode);
   // Data byte f * bytesPerFrame writes frame f, so this is the first byte whose frame lies
   // outside the arrays; every byte before it writes inside them.
   const auto frames = static_cast<std::int64_t>(std::min(leftSamples.size(), rightSamples.size()));
-  const std::int64_t outside = std::min(count, frames * bytesPerFrame);
+  const std::int64_t outside = std::min(count, frames * BytesPerFrame(mode));
   const std::int64_t fileEnd = std::max<std::int64_t>(0, file.size - kWaveHeaderSize);
-
-  std::vector<std::uint8_t> window;
-  std::int64_t windowStart = 0, windowEnd = 0;  // data bytes that may be decoded from `window`
-  int shown = -1;
-  Clock::time_point lastPump = Clock::now();
+  DataWindows windows(file, std::min(count, fileEnd));
+  ProgressPump progress(count, generation);
   for (std::int64_t i = 0; i < outside;) {
-    const int percent = ProgressPercent(i, count);
-    const bool changes = percent != shown;
-    std::int64_t end = changes ? i + 1 : std::min(NextProgressChange(i, count), outside);
+    std::int64_t end = progress.StepEnd(i, outside);
     if (i >= fileEnd) {
-      // Past the end of the file every byte is zero. RawBytes was sized with zeros, and so were
-      // the channels, which need writing only where a zero byte is not a zero sample.
-      if (!ZeroBytesAreZeroSamples(mode)) {
-        end = std::min(end, i + kSilenceBytes);
-        DecodeZeros(mode, i, end, leftSamples.data(), rightSamples.data());
-      }
+      end = DecodeZeroTail(mode, i, end, leftSamples, rightSamples);
     } else {
-      if (i >= windowEnd) {
-        const std::int64_t length = std::min(kReadBytes, std::min(count, fileEnd) - i);
-        window.resize(static_cast<std::size_t>(length + kReadPad));
-        ReadWaveBytes(file, kWaveHeaderSize + i, window.data(), length + kReadPad);
-        windowStart = i;
-        windowEnd = i + length;
-      }
-      end = std::min(end, windowEnd);
-      const std::uint8_t* bytes = window.data() + (i - windowStart);
+      const std::uint8_t* bytes = windows.From(i, end);
       std::memcpy(rawBytes.data() + i, bytes, static_cast<std::size_t>(end - i));
       DecodeBytes(mode, bytes, i, end, leftSamples.data(), rightSamples.data());
     }
+    if (!progress.After(i)) return Outcome::Overtaken;
     i = end;
-    if (changes) {
-      CurrentToolkit().SetStatusText(ProgressText(percent));
-      shown = percent;
-    }
-    if (changes || Clock::now() - lastPump >= kPumpInterval) {
-      CurrentToolkit().PumpEvents();
-      if (loadGeneration != generation) return Outcome::Overtaken;
-      lastPump = Clock::now();
-    }
   }
   if (outside < count) {
     // The byte itself is read before its frame is found to lie outside.
