@@ -16,7 +16,7 @@
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
 #include "support/WaveFixture.h"
-#include "wave/FreshArray.h"
+#include "wave/SizeFresh.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane::testing {
