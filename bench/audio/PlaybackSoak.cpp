@@ -107,8 +107,8 @@ void WriteTone(const std::string& path) {
 }
 
 int Run(double steadySeconds, int presses, unsigned seed) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("corvane-soak-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("corvane-soak-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string stream = (folder / "stream.raw").string();
   setenv("SDL_AUDIODRIVER", "disk", 0);
@@ -135,17 +135,18 @@ int Run(double steadySeconds, int presses, unsigned seed) {
     const auto start = Clock::now();
     PlayCommand();
     window.RunUntil(start + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>(steadySeconds)));
+                                std::chrono::duration<double>(steadySeconds)));
     PauseCommand();
     window.RunUntil(Clock::now() + std::chrono::milliseconds(50));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuBefore;
     const auto streamBytes = std::filesystem::file_size(stream);
-    std::printf("steady: %.1f s, %llu blocks, %llu underruns, stream %.2f s, CPU %.3f s = %.2f%% "
-                "of one core\n",
-                wall, static_cast<unsigned long long>(window.dones),
-                static_cast<unsigned long long>(backend.Underruns()),
-                static_cast<double>(streamBytes) / (44100.0 * 4), cpu, 100.0 * cpu / wall);
+    std::printf(
+        "steady: %.1f s, %llu blocks, %llu underruns, stream %.2f s, CPU %.3f s = %.2f%% "
+        "of one core\n",
+        wall, static_cast<unsigned long long>(window.dones),
+        static_cast<unsigned long long>(backend.Underruns()),
+        static_cast<double>(streamBytes) / (44100.0 * 4), cpu, 100.0 * cpu / wall);
     if (backend.Underruns() != 0) failed = 1;
 
     // The storm: presses in random order with random gaps, the loop running in between.
@@ -161,12 +162,13 @@ int Run(double steadySeconds, int presses, unsigned seed) {
       if (which == 2) StopCommand();
       window.RunUntil(Clock::now() + std::chrono::milliseconds(gapMs(random)));
     }
-    std::printf("storm: %d Play, %d Pause, %d Stop; %llu underruns meanwhile; opens %llu, "
-                "closes %llu\n",
-                counts[0], counts[1], counts[2],
-                static_cast<unsigned long long>(backend.Underruns() - underrunsBefore),
-                static_cast<unsigned long long>(window.opens),
-                static_cast<unsigned long long>(window.closes));
+    std::printf(
+        "storm: %d Play, %d Pause, %d Stop; %llu underruns meanwhile; opens %llu, "
+        "closes %llu\n",
+        counts[0], counts[1], counts[2],
+        static_cast<unsigned long long>(backend.Underruns() - underrunsBefore),
+        static_cast<unsigned long long>(window.opens),
+        static_cast<unsigned long long>(window.closes));
 
     // Afterwards the ring must turn as before.
     PlayCommand();

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "BenchSignal.h"
-#include "support/NoOpToolkit.h"
 #include "audio/BufferRing.h"
 #include "dsp/BlockProcessor.h"
 #include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
+#include "support/NoOpToolkit.h"
 
 namespace corvane::bench {
 namespace {
@@ -49,9 +49,9 @@ void BM_OneBlock(benchmark::State& state) {
   if (Player().LeftCharge == 0.0f) state.SkipWithError("a block failed");
   state.SetItemsProcessed(state.iterations() * kBlockFrames);  // items: frames
   // Seconds of sound per second of work: 100 means one block costs 1% of its playing time.
-  state.counters["realtime_x"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kBlockFrames / kBenchRate,
-      benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames / kBenchRate,
+                         benchmark::Counter::kIsRate);
   state.counters["lines"] = toolkit.linesDrawn;
   SetToolkit(nullptr);
 }
@@ -70,12 +70,11 @@ void BM_TenMinuteFile(benchmark::State& state) {
   if (Player().FramePos != (blocks * kBlockFrames) % kTenMinutesOfFrames)
     state.SkipWithError("a block failed");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(blocks) * kBlockFrames);
-  state.counters["realtime_x"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 600.0, benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * 600.0,
+                                                    benchmark::Counter::kIsRate);
   SetToolkit(nullptr);
 }
 BENCHMARK(BM_TenMinuteFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace corvane::bench
-

@@ -46,7 +46,8 @@ std::string BenchFile(const Format& format) {
   spec.dataSize = static_cast<std::int32_t>(dataSize);
   const std::vector<std::uint8_t> header = testing::WaveHeaderBytes(spec);
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  out.write(reinterpret_cast<const char*>(header.data()),
+            static_cast<std::streamsize>(header.size()));
   std::vector<char> block;
   std::uint32_t noise = 1;
   for (std::int64_t f = 0; f < kFrames; ++f) {

@@ -14,9 +14,7 @@ class NoDriver final : public WaveOutBackend {
   MMRESULT PrepareHeader(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return MMSYSERR_NODRIVER; }
   MMRESULT Write(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return MMSYSERR_NODRIVER; }
   MMRESULT Reset(HWAVEOUT) override { return MMSYSERR_NODRIVER; }
-  MMRESULT UnprepareHeader(HWAVEOUT, WAVEHDR*, std::uint32_t) override {
-    return MMSYSERR_NODRIVER;
-  }
+  MMRESULT UnprepareHeader(HWAVEOUT, WAVEHDR*, std::uint32_t) override { return MMSYSERR_NODRIVER; }
   MMRESULT Close(HWAVEOUT) override { return MMSYSERR_NODRIVER; }
 };
 

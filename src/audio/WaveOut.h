@@ -17,10 +17,19 @@ namespace corvane {
 using HWAVEOUT = std::uintptr_t;
 using MMRESULT = std::uint32_t;
 
-struct WAVEFORMATEX { std::uint16_t wFormatTag, nChannels; std::uint32_t nSamplesPerSec,
-                      nAvgBytesPerSec; std::uint16_t nBlockAlign, wBitsPerSample, cbSize; };
-struct WAVEHDR { char* lpData; std::uint32_t dwBufferLength, dwBytesRecorded; std::uintptr_t dwUser;
-                 std::uint32_t dwFlags, dwLoops; WAVEHDR* lpNext; std::uintptr_t reserved; };
+struct WAVEFORMATEX {
+  std::uint16_t wFormatTag, nChannels;
+  std::uint32_t nSamplesPerSec, nAvgBytesPerSec;
+  std::uint16_t nBlockAlign, wBitsPerSample, cbSize;
+};
+struct WAVEHDR {
+  char* lpData;
+  std::uint32_t dwBufferLength, dwBytesRecorded;
+  std::uintptr_t dwUser;
+  std::uint32_t dwFlags, dwLoops;
+  WAVEHDR* lpNext;
+  std::uintptr_t reserved;
+};
 
 inline constexpr std::uint32_t WAVE_MAPPER = 0xFFFFFFFFu;
 inline constexpr std::uint32_t CALLBACK_WINDOW = 0x00010000u;

@@ -81,8 +81,8 @@ void RunBlock(PlayerState& player, std::int32_t slotIndex, ChannelValues& left,
                                 player.HighGain};
   const std::int16_t* leftSamples = player.LeftSamples.data();
   const std::int16_t* rightSamples = player.RightSamples.data();
-  const auto available = static_cast<std::int64_t>(
-      std::min(player.LeftSamples.size(), player.RightSamples.size()));
+  const auto available =
+      static_cast<std::int64_t>(std::min(player.LeftSamples.size(), player.RightSamples.size()));
 
   for (std::int32_t i = 0; i < kBlockFrames; ++i) {
     if (framePos < 0 || framePos >= available) throw Failure(FailureKind::IndexOutOfRange);

@@ -46,7 +46,6 @@ inline double DivideChecked(double a, double b) {
   return a / b;
 }
 
-
 /// The midpoint between the largest float and 2^128: from there on, a double rounds to an
 /// infinite float.
 inline constexpr double kFloatOverflow = 0x1p128 - 0x1p103;

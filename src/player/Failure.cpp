@@ -30,14 +30,22 @@ Failure CurrentFailure() {
 
 std::string StandardDescription(FailureKind kind) {
   switch (kind) {
-    case FailureKind::FileOpen: return "Impossibile aprire il file";
-    case FailureKind::DivisionByZero: return "Divisione per zero";
-    case FailureKind::Overflow: return "Overflow";
-    case FailureKind::IndexOutOfRange: return "Indice non compreso nell'intervallo";
-    case FailureKind::OutOfMemory: return "Memoria esaurita";
-    case FailureKind::InvalidOperation: return "Chiamata di routine o argomento non validi";
-    case FailureKind::Cancelled: return "Operazione annullata";
-    case FailureKind::Toolkit: return "Errore dell'interfaccia grafica";
+    case FailureKind::FileOpen:
+      return "Impossibile aprire il file";
+    case FailureKind::DivisionByZero:
+      return "Divisione per zero";
+    case FailureKind::Overflow:
+      return "Overflow";
+    case FailureKind::IndexOutOfRange:
+      return "Indice non compreso nell'intervallo";
+    case FailureKind::OutOfMemory:
+      return "Memoria esaurita";
+    case FailureKind::InvalidOperation:
+      return "Chiamata di routine o argomento non validi";
+    case FailureKind::Cancelled:
+      return "Operazione annullata";
+    case FailureKind::Toolkit:
+      return "Errore dell'interfaccia grafica";
   }
   return "Errore";
 }
@@ -80,8 +88,7 @@ std::string SystemErrorReason(int error) {
 }
 
 Failure FileOpenFailure(const std::string& path, const std::string& reason) {
-  return Failure(FailureKind::FileOpen,
-                 "Impossibile aprire il file \"" + path + "\": " + reason);
+  return Failure(FailureKind::FileOpen, "Impossibile aprire il file \"" + path + "\": " + reason);
 }
 
 }  // namespace corvane

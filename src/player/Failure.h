@@ -7,8 +7,16 @@
 
 namespace corvane {
 
-enum class FailureKind { FileOpen, DivisionByZero, Overflow, IndexOutOfRange, OutOfMemory,
-                         InvalidOperation, Cancelled, Toolkit };
+enum class FailureKind {
+  FileOpen,
+  DivisionByZero,
+  Overflow,
+  IndexOutOfRange,
+  OutOfMemory,
+  InvalidOperation,
+  Cancelled,
+  Toolkit
+};
 
 class Failure : public std::runtime_error {  // what(): the Italian description shown to the user
  public:

@@ -18,7 +18,7 @@ struct PlayerState {
   std::int32_t DataByteCount = 0;
   std::vector<std::uint8_t> RawBytes;
   std::int32_t FrameCount = 0;
-  std::vector<std::int16_t> LeftSamples, RightSamples;   // size = upper index + 1
+  std::vector<std::int16_t> LeftSamples, RightSamples;  // size = upper index + 1
   std::int32_t LastLeftInY = 0, LastRightInY = 0, LastLeftOutY = 0, LastRightOutY = 0;
   HWAVEOUT DeviceHandle = 0;
   std::int32_t FramePos = 0;
@@ -30,6 +30,6 @@ struct PlayerState {
   float SamplePeriod = 0;
 };
 
-PlayerState& Player();                    // process-wide; tests reset it with Player() = {}
+PlayerState& Player();  // process-wide; tests reset it with Player() = {}
 
 }  // namespace corvane

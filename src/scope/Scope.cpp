@@ -15,14 +15,13 @@ constexpr std::int32_t kRightZeroY = 98301;
 
 void ClearScope() { CurrentToolkit().ClearPicture(); }
 
-void DrawScopeFrame(std::int32_t i, std::int16_t leftIn, std::int16_t rightIn,
-                    std::int16_t leftOut, std::int16_t rightOut) {
+void DrawScopeFrame(std::int32_t i, std::int16_t leftIn, std::int16_t rightIn, std::int16_t leftOut,
+                    std::int16_t rightOut) {
   DrawScopeFrameOn(CurrentToolkit(), Player(), i, leftIn, rightIn, leftOut, rightOut);
 }
 
-void DrawScopeFrameOn(Toolkit& toolkit, PlayerState& player, std::int32_t i,
-                      std::int16_t leftIn, std::int16_t rightIn, std::int16_t leftOut,
-                      std::int16_t rightOut) {
+void DrawScopeFrameOn(Toolkit& toolkit, PlayerState& player, std::int32_t i, std::int16_t leftIn,
+                      std::int16_t rightIn, std::int16_t leftOut, std::int16_t rightOut) {
   // A 16-bit sample keeps every y well inside 32 bits, so these steps cannot overflow.
   const std::int32_t yLeftIn = kLeftZeroY - leftIn;
   const std::int32_t yRightIn = kRightZeroY - rightIn;
@@ -35,12 +34,12 @@ void DrawScopeFrameOn(Toolkit& toolkit, PlayerState& player, std::int32_t i,
   // Outputs after inputs, so that each channel's red trace covers its green one.
   toolkit.DrawLine(x, static_cast<float>(yLeftIn), px, static_cast<float>(player.LastLeftInY),
                    kScopeGreen);
-  toolkit.DrawLine(x, static_cast<float>(yLeftOut), px,
-                   static_cast<float>(player.LastLeftOutY), kScopeRed);
-  toolkit.DrawLine(x, static_cast<float>(yRightIn), px,
-                   static_cast<float>(player.LastRightInY), kScopeGreen);
-  toolkit.DrawLine(x, static_cast<float>(yRightOut), px,
-                   static_cast<float>(player.LastRightOutY), kScopeRed);
+  toolkit.DrawLine(x, static_cast<float>(yLeftOut), px, static_cast<float>(player.LastLeftOutY),
+                   kScopeRed);
+  toolkit.DrawLine(x, static_cast<float>(yRightIn), px, static_cast<float>(player.LastRightInY),
+                   kScopeGreen);
+  toolkit.DrawLine(x, static_cast<float>(yRightOut), px, static_cast<float>(player.LastRightOutY),
+                   kScopeRed);
 
   // Only a frame whose four segments were all drawn becomes the traces' previous point.
   player.LastLeftInY = yLeftIn;

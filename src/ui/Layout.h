@@ -2,6 +2,6 @@
 
 namespace corvane {
 
-void ApplyLayout();       // the window's Resize: keeps the scope filling the window
+void ApplyLayout();  // the window's Resize: keeps the scope filling the window
 
 }  // namespace corvane

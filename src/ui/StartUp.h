@@ -2,6 +2,6 @@
 
 namespace corvane {
 
-void RunStartUp();        // the window's Load: hook, then the three mappings
+void RunStartUp();  // the window's Load: hook, then the three mappings
 
 }  // namespace corvane

@@ -18,7 +18,7 @@ struct WindowMessage {
   std::uintptr_t wParam;
   std::intptr_t lParam;
 };
-using Colour = std::uint32_t;                        // 0x00BBGGRR
+using Colour = std::uint32_t;  // 0x00BBGGRR
 enum class SliderId { slCF, slPL, slPH };
 enum class WindowState { Normal, Minimized, Maximized };
 inline constexpr int kTwipsPerPixel = 15;  // the form's unit: 1/1440 inch at 96 dots per inch
@@ -26,29 +26,29 @@ inline constexpr int kTwipsPerPixel = 15;  // the form's unit: 1/1440 inch at 96
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
-  virtual void SetStatusText(const std::string& text) = 0;           // panel 1 of SB1
-  virtual void SetBoxText(int box, const std::string& text) = 0;     // box 1..13 is Text1..Text13
+  virtual void SetStatusText(const std::string& text) = 0;        // panel 1 of SB1
+  virtual void SetBoxText(int box, const std::string& text) = 0;  // box 1..13 is Text1..Text13
   virtual std::int32_t ReadSlider(SliderId slider) = 0;
   virtual void ClearPicture() = 0;
   virtual void DrawLine(float x1, float y1, float x2, float y2, Colour colour) = 0;
   virtual void SetScale(float width, float height) = 0;
-  virtual float PictureLeft() = 0;                                    // twips
+  virtual float PictureLeft() = 0;  // twips
   virtual float PictureTop() = 0;
-  virtual void SetPictureWidth(float twips) = 0;                      // throws Failure when < 0
+  virtual void SetPictureWidth(float twips) = 0;  // throws Failure when < 0
   virtual void SetPictureHeight(float twips) = 0;
-  virtual float InnerWidth() = 0;                                     // twips
+  virtual float InnerWidth() = 0;  // twips
   virtual float InnerHeight() = 0;
   virtual WindowState State() = 0;
   virtual WindowHandle Handle() = 0;
-  virtual std::string ShowOpenDialog() = 0;      // the chosen path; throws Failure(Cancelled)
+  virtual std::string ShowOpenDialog() = 0;  // the chosen path; throws Failure(Cancelled)
   virtual void ShowMessageBox(const std::string& text, const std::string& title) = 0;
   virtual void PumpEvents() = 0;
   virtual WindowProc ReplaceWindowProc(WindowHandle window, WindowProc proc) = 0;  // returns old
   virtual void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
-                                 std::intptr_t lParam) = 0;          // any thread
+                                 std::intptr_t lParam) = 0;  // any thread
 };
 
-void SetToolkit(Toolkit* toolkit);   // the one main window; tests install their own
+void SetToolkit(Toolkit* toolkit);  // the one main window; tests install their own
 /// The installed toolkit; Failure(Toolkit) when none is installed.
 Toolkit& CurrentToolkit();
 

@@ -35,21 +35,20 @@ template <typename T>
 void SizeFresh(std::vector<T>& values, std::size_t count, std::size_t room, std::size_t written) {
   values = std::vector<T>();  // the old array goes first, so both are never held at once
   Trapped([&] {
-      values.reserve(room);
-      AdviseHugePages(values.data(), room * sizeof(T));
-      values.resize(std::min(written, count));
-      // The rest is set a stretch at a time and given back at once, so that no more than one
-      // stretch is ever resident. Stretches end on huge-page boundaries, so that no huge page
-      // is split between one kept and one given back.
-      constexpr std::size_t kStretchBytes = std::size_t{32} << 20;
-      const auto base = reinterpret_cast<std::uintptr_t>(values.data());
-      while (values.size() < count) {
-        const std::size_t from = values.size();
-        const std::uintptr_t end =
-            (base + from * sizeof(T) + kStretchBytes) & ~(kHugePageBytes - 1);
-        values.resize(std::min(count, static_cast<std::size_t>(end - base) / sizeof(T)));
-        ReleaseZeroPages(values.data() + from, (values.size() - from) * sizeof(T));
-      }
+    values.reserve(room);
+    AdviseHugePages(values.data(), room * sizeof(T));
+    values.resize(std::min(written, count));
+    // The rest is set a stretch at a time and given back at once, so that no more than one
+    // stretch is ever resident. Stretches end on huge-page boundaries, so that no huge page
+    // is split between one kept and one given back.
+    constexpr std::size_t kStretchBytes = std::size_t{32} << 20;
+    const auto base = reinterpret_cast<std::uintptr_t>(values.data());
+    while (values.size() < count) {
+      const std::size_t from = values.size();
+      const std::uintptr_t end = (base + from * sizeof(T) + kStretchBytes) & ~(kHugePageBytes - 1);
+      values.resize(std::min(count, static_cast<std::size_t>(end - base) / sizeof(T)));
+      ReleaseZeroPages(values.data() + from, (values.size() - from) * sizeof(T));
+    }
   });
 }
 

@@ -86,7 +86,7 @@ TEST_F(AudioNotificationsTest, EveryMessageReachesThePreviousProcedureUnchanged)
   Player().DeviceHandle = 0x77;
   Ring().SlotHeaders[1].dwUser = 1;
   const WindowMessage messages[] = {
-      {0x5150, 0x000F, 0, 0},                              // an ordinary window message
+      {0x5150, 0x000F, 0, 0},  // an ordinary window message
       {0x5150, 0x0000, ~std::uintptr_t{0}, -1},
       {0x5150, MM_WOM_OPEN, 0x77, 0},
       {0x5150, MM_WOM_CLOSE, 0x77, 0},

@@ -32,7 +32,8 @@ Calls OpenPrepareQueue(const std::string& handle) {
 
 Calls ResetUnprepareClose() {
   Calls calls{"reset:77"};
-  for (int i = 0; i < 4; ++i) calls.push_back("unprepare:77:slot" + std::to_string(i) + ":" + kSize);
+  for (int i = 0; i < 4; ++i)
+    calls.push_back("unprepare:77:slot" + std::to_string(i) + ":" + kSize);
   calls.push_back("close:77");
   return calls;
 }
@@ -122,8 +123,10 @@ TEST_F(AudioPlaybackTest, FormatIsAlwaysSixteenBitStereoAtTheFileRate) {
     std::uint32_t avgBytesPerSec;
   };
   const Case cases[] = {
-      {22050, 1, 8, 88200},      {22050, 2, 32, 88200},
-      {44100, 2, 16, 176400},    {0, 0, 0, 0},  // nothing loaded: the open is tried at rate 0
+      {22050, 1, 8, 88200},
+      {22050, 2, 32, 88200},
+      {44100, 2, 16, 176400},
+      {0, 0, 0, 0},  // nothing loaded: the open is tried at rate 0
       {536870911, 2, 16, 2147483644u},
       {-536870912, 2, 16, 0x80000000u},  // a negative rate still has a 32-bit product
   };
@@ -180,7 +183,8 @@ TEST_F(AudioPlaybackTest, SecondPlayQueuesTheSlotsAsTheyAreWithoutProcessing) {
   PlayCommand();
   PauseCommand();
   // Blocks written after the pause, in an order other than the slots'.
-  for (std::size_t i = 0; i < 4; ++i) Ring().SlotSamples[3 - i].fill(static_cast<std::int16_t>(i + 1));
+  for (std::size_t i = 0; i < 4; ++i)
+    Ring().SlotSamples[3 - i].fill(static_cast<std::int16_t>(i + 1));
   Player().FramePos = 2560;
   log.clear();
   backend.written.clear();
@@ -190,7 +194,8 @@ TEST_F(AudioPlaybackTest, SecondPlayQueuesTheSlotsAsTheyAreWithoutProcessing) {
   EXPECT_EQ(log, OpenPrepareQueue("77"));
   ASSERT_EQ(backend.written.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i)
-    EXPECT_EQ(backend.written[i], std::vector<std::int16_t>(1024, static_cast<std::int16_t>(4 - i)));
+    EXPECT_EQ(backend.written[i],
+              std::vector<std::int16_t>(1024, static_cast<std::int16_t>(4 - i)));
   EXPECT_EQ(Player().FramePos, 2560);
 }
 

@@ -183,8 +183,8 @@ TEST_F(SdlWaveOutTest, OpenRefusesWhatNoDeviceCanPlay) {
   };
   const Case cases[] = {
       {"rate 0", Format(0), WAVE_MAPPER, CALLBACK_WINDOW, WAVERR_BADFORMAT},
-      {"rate above the bound", Format(SdlWaveOut::kMaxSampleRate + 1), WAVE_MAPPER,
-       CALLBACK_WINDOW, WAVERR_BADFORMAT},
+      {"rate above the bound", Format(SdlWaveOut::kMaxSampleRate + 1), WAVE_MAPPER, CALLBACK_WINDOW,
+       WAVERR_BADFORMAT},
       {"negative rate", Format(static_cast<std::uint32_t>(-44100)), WAVE_MAPPER, CALLBACK_WINDOW,
        WAVERR_BADFORMAT},
       {"three channels", Format(44100, 3), WAVE_MAPPER, CALLBACK_WINDOW, WAVERR_BADFORMAT},
@@ -218,8 +218,8 @@ TEST_F(SdlWaveOutTest, OpensEveryFormatItAcceptsUpToTheBound) {
   }
   std::vector<std::uint32_t> msgs;
   for (const WindowMessage& m : toolkit.TakePosted()) msgs.push_back(m.msg);
-  EXPECT_EQ(msgs, (std::vector<std::uint32_t>{MM_WOM_OPEN, MM_WOM_CLOSE, MM_WOM_OPEN,
-                                              MM_WOM_CLOSE, MM_WOM_OPEN, MM_WOM_CLOSE}));
+  EXPECT_EQ(msgs, (std::vector<std::uint32_t>{MM_WOM_OPEN, MM_WOM_CLOSE, MM_WOM_OPEN, MM_WOM_CLOSE,
+                                              MM_WOM_OPEN, MM_WOM_CLOSE}));
 }
 
 TEST_F(SdlWaveOutTest, OpenFailsCleanlyWithoutAnAudioDriver) {

@@ -239,11 +239,11 @@ TEST(ProcessBlockFailure, ADivergingSettingFailsAgainAndRestartsFromRest) {
   RecordingToolkit& toolkit = scope.toolkit();
   SetSliders(toolkit, 100, 0, 0);  // Resistance 1/15000 at 8000 Hz: SampleRate * R < 1
   const std::size_t size = 8000 + 513;
-  LoadChannels(std::vector<std::int16_t>(size, 1000), std::vector<std::int16_t>(size, -700),
-               8000, 8000);
+  LoadChannels(std::vector<std::int16_t>(size, 1000), std::vector<std::int16_t>(size, -700), 8000,
+               8000);
   FillSlots(kOld);
-  const testing::ModelSettings settings{Player().Resistance, Player().LowGain,
-                                        Player().HighGain, 8000};
+  const testing::ModelSettings settings{Player().Resistance, Player().LowGain, Player().HighGain,
+                                        8000};
 
   std::int32_t start = 0;
   for (std::int32_t block = 0; block < 3; ++block) {

@@ -26,14 +26,14 @@ TEST(ToSample16, RoundsToNearestWithTiesToEvenAndNeverClips) {
   const struct {
     double y;
     std::int16_t sample;
-  } cases[] = {{2.5, 2},          {3.5, 4},          {-2.5, -2},         {-3.5, -4},
-               {0.49999999, 0},   {-0.5, 0},         {1.5000001, 2},     {32767.4999, 32767},
+  } cases[] = {{2.5, 2},           {3.5, 4},           {-2.5, -2},      {-3.5, -4},
+               {0.49999999, 0},    {-0.5, 0},          {1.5000001, 2},  {32767.4999, 32767},
                {-32768.5, -32768}, {-32767.5, -32768}, {32766.5, 32766}};
   for (const auto& c : cases) EXPECT_EQ(ToSample16(c.y), c.sample) << c.y;
 
-  for (double y : {32767.5, 32768.0, -32768.50001, -40000.0, 1e300,
-                   std::numeric_limits<double>::infinity(),
-                   std::numeric_limits<double>::quiet_NaN()}) {
+  for (double y :
+       {32767.5, 32768.0, -32768.50001, -40000.0, 1e300, std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
     try {
       ToSample16(y);
       ADD_FAILURE() << y << " gave no failure";
@@ -116,7 +116,7 @@ TEST(ProcessBlock, WholeBlocksMatchAnIndependentModelBitForBit) {
   } cases[] = {{50, 30, 70, 44100}, {0, 0, 100, 22050}, {99, 60, 10, 8000}, {75, 50, 50, 11025}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "sliders " << c.cutoff << "/" << c.lowSlider << "/"
-                                    << c.highSlider << ", " << c.rate << " Hz");
+                                      << c.highSlider << ", " << c.rate << " Hz");
     ToolkitScope scope;
     SetSliders(scope.toolkit(), c.cutoff, c.lowSlider, c.highSlider);
     // Quieter input for the lightly damped setting, whose charge rings well above the input.
@@ -125,8 +125,8 @@ TEST(ProcessBlock, WholeBlocksMatchAnIndependentModelBitForBit) {
     const std::vector<std::int16_t> right = Noise(3 * 512 + 100, 8, amplitude);
     LoadChannels(left, right, 3 * 512 + 100, c.rate);
 
-    const testing::ModelSettings settings{Player().Resistance, Player().LowGain,
-                                          Player().HighGain, c.rate};
+    const testing::ModelSettings settings{Player().Resistance, Player().LowGain, Player().HighGain,
+                                          c.rate};
     float leftCharge = 0, rightCharge = 0;
     for (std::size_t block = 0; block < 3; ++block) {
       const testing::ModelBlock model = testing::RunModelBlock(

@@ -53,10 +53,10 @@ ModelBlock RunModelBlock(const std::vector<std::int16_t>& left,
       const float vR = Store(2.0 * qR);
       qR = Store(Store((xR - vR) / R) * static_cast<double>(dt) + qR);
       const float highR = Store(xR - vR);
-      block.slot[2 * static_cast<std::size_t>(i)] = Output(
-          double{settings.highGain} * highL + double{settings.lowGain} * vL);
-      block.slot[2 * static_cast<std::size_t>(i) + 1] = Output(
-          double{settings.highGain} * highR + double{settings.lowGain} * vR);
+      block.slot[2 * static_cast<std::size_t>(i)] =
+          Output(double{settings.highGain} * highL + double{settings.lowGain} * vL);
+      block.slot[2 * static_cast<std::size_t>(i) + 1] =
+          Output(double{settings.highGain} * highR + double{settings.lowGain} * vR);
       block.completed = i + 1;
       block.leftCharge = qL;
       block.rightCharge = qR;

@@ -57,8 +57,7 @@ TEST(Checked, FloatStoreRoundsToNearestEvenAndRejectsOverflowAndNaN) {
 
 TEST(Failure, DescriptionsAreItalian) {
   EXPECT_STREQ(Failure(FailureKind::DivisionByZero).what(), "Divisione per zero");
-  EXPECT_STREQ(Failure(FailureKind::IndexOutOfRange).what(),
-               "Indice non compreso nell'intervallo");
+  EXPECT_STREQ(Failure(FailureKind::IndexOutOfRange).what(), "Indice non compreso nell'intervallo");
   EXPECT_STREQ(Failure(FailureKind::OutOfMemory).what(), "Memoria esaurita");
   const Failure open = FileOpenFailure("/tmp/a.wav", "File non trovato");
   EXPECT_EQ(open.Kind(), FailureKind::FileOpen);

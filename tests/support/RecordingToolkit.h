@@ -37,16 +37,16 @@ class RecordingToolkit : public NoOpToolkit {
   float scaleWidth = 0, scaleHeight = 0;
 
   // --- what the window answers
-  std::map<SliderId, std::int32_t> sliders{{SliderId::slCF, 50}, {SliderId::slPL, 0},
-                                           {SliderId::slPH, 0}};
+  std::map<SliderId, std::int32_t> sliders{
+      {SliderId::slCF, 50}, {SliderId::slPL, 0}, {SliderId::slPH, 0}};
   std::deque<std::string> dialogAnswers;  // empty: the dialog is cancelled
   float pictureLeft = 3600, pictureTop = 840, pictureWidth = 6855, pictureHeight = 4575;
   float innerWidth = 10560, innerHeight = 5865;
   WindowState state = WindowState::Normal;
   WindowHandle handle = 0x5150;
   WindowProc windowProc = &DefaultWindowProc;
-  std::set<std::string> failingOps;       // names of operations that throw Failure(Toolkit)
-  std::function<void()> onPump;           // runs inside every PumpEvents
+  std::set<std::string> failingOps;  // names of operations that throw Failure(Toolkit)
+  std::function<void()> onPump;      // runs inside every PumpEvents
 
   static std::intptr_t DefaultWindowProc(WindowHandle, std::uint32_t, std::uintptr_t,
                                          std::intptr_t) {

@@ -17,9 +17,9 @@ void PutTag(std::vector<std::uint8_t>& out, const std::string& tag) {
 }  // namespace
 
 std::vector<std::uint8_t> WaveHeaderBytes(const WaveSpec& spec) {
-  const std::int16_t blockAlign = spec.blockAlign >= 0
-      ? spec.blockAlign
-      : static_cast<std::int16_t>(spec.numChannels * spec.bitsPerSample / 8);
+  const std::int16_t blockAlign =
+      spec.blockAlign >= 0 ? spec.blockAlign
+                           : static_cast<std::int16_t>(spec.numChannels * spec.bitsPerSample / 8);
   const std::int32_t dataSize =
       spec.dataSize >= 0 ? spec.dataSize : static_cast<std::int32_t>(spec.data.size());
   std::vector<std::uint8_t> out;
@@ -72,7 +72,8 @@ TempDir::~TempDir() {
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 

@@ -14,8 +14,8 @@ struct WaveSpec {
   std::int16_t numChannels = 2;
   std::int32_t sampleRate = 44100;
   std::int16_t bitsPerSample = 16;
-  std::int16_t blockAlign = -1;       // -1: numChannels * bitsPerSample / 8
-  std::int32_t dataSize = -1;         // -1: the size of `data`
+  std::int16_t blockAlign = -1;  // -1: numChannels * bitsPerSample / 8
+  std::int32_t dataSize = -1;    // -1: the size of `data`
   std::string dataTag = "data";
   std::vector<std::uint8_t> data;
   std::vector<std::uint8_t> trailer;  // bytes after the data (not counted in dataSize)

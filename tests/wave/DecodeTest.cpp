@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <climits>
-#include <sys/resource.h>
 
 #include "WaveTestSupport.h"
 #include "player/PlayerState.h"
@@ -318,7 +318,6 @@ TEST(PastTheEnd, TinyFileDeclaringManyMegabytesLoadsWithTheSameProgress) {
 }  // namespace
 }  // namespace corvane::testing
 
-
 namespace corvane::testing {
 namespace {
 
@@ -349,8 +348,8 @@ TEST(DeclaredBeyondTheFile, ArraysTakeTheDeclaredLengthButOnlyWhatTheFileHoldsTa
     const auto frames = static_cast<std::size_t>(kDeclared / (2 * c.channels));
     ASSERT_EQ(p.LeftSamples.size(), frames);
     EXPECT_TRUE(std::equal(spec.data.begin(), spec.data.end(), p.RawBytes.begin()));
-    const Channels model = ModelDecode(c.channels, 16, spec.data,
-                                       static_cast<std::int64_t>(spec.data.size()), 66150);
+    const Channels model =
+        ModelDecode(c.channels, 16, spec.data, static_cast<std::int64_t>(spec.data.size()), 66150);
     EXPECT_TRUE(std::equal(model.left.begin(), model.left.end(), p.LeftSamples.begin()));
     EXPECT_TRUE(std::equal(model.right.begin(), model.right.end(), p.RightSamples.begin()));
     // Without giving the zeros back, the arrays of the declared length alone would take 1.5 GiB

@@ -288,10 +288,10 @@ TEST(ReadFailure, AFileCutShortWhileItLoadsIsReportedNamingIt) {
   };
   LoadIntoPlayer(path);
   ASSERT_TRUE(cut);
-  ExpectReported(scope.toolkit(),
-                 "Impossibile leggere il file \"" + path +
-                     "\": Il file è stato accorciato durante la lettura",
-                 before);
+  ExpectReported(
+      scope.toolkit(),
+      "Impossibile leggere il file \"" + path + "\": Il file è stato accorciato durante la lettura",
+      before);
 }
 
 TEST(ReadFailure, AFileThatGrowsWhileItLoadsIsReadAsItWasOpened) {
