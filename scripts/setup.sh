@@ -11,7 +11,7 @@ packages=(build-essential cmake qt6-base-dev libsdl2-dev qt6-translations-l10n f
 case $purpose in
   run) ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-                   desktop-file-utils) ;;
+                   clang-format desktop-file-utils) ;;
   package) packages+=(dpkg-dev file appstream desktop-file-utils) ;;
   *) echo "setup.sh: unknown purpose '$purpose' (run, test or package)" >&2; exit 2 ;;
 esac

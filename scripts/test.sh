@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. With CI=true warnings are errors and the tests also run
-# under AddressSanitizer + UndefinedBehaviorSanitizer and (the audio and window tests, with
-# tests/tsan.supp) ThreadSanitizer, and the fuzz targets run for a bounded time.
+# Sets up, builds and runs every test. With CI=true the formatting is checked, warnings are
+# errors, the tests also run under AddressSanitizer + UndefinedBehaviorSanitizer and (the audio
+# and window tests, with tests/tsan.supp) ThreadSanitizer, and the fuzz targets run for a
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -10,7 +11,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scripts/setup.sh test
 
 werror=OFF
-[[ "${CI:-}" == "true" ]] && werror=ON
+if [[ "${CI:-}" == "true" ]]; then
+  werror=ON
+  scripts/check-format.sh
+fi
 
 run_suite() {  # run_suite <build dir> <ctest filter or ""> <cmake args...>
   local dir=$1 filter=$2
