@@ -83,6 +83,7 @@ struct SizeCase {
   std::int32_t frames;
   std::size_t afterLoad, afterOpen;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.frames << " frames"; }
 
 class ArraySizes : public ::testing::TestWithParam<SizeCase> {};
 
@@ -128,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Frames, ArraySizes,
 struct UnmatchedCase {
   std::int16_t channels, bits;
 };
+void PrintTo(const UnmatchedCase& c, std::ostream* os) {
+  *os << c.channels << " channels of " << c.bits << " bits";
+}
 
 class UnmatchedMode : public ::testing::TestWithParam<UnmatchedCase> {};
 
