@@ -25,7 +25,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool options = true;  // until "--": a name after it may start with a dash
   bool render = false;
   std::vector<std::string> names;
-  std::vector<std::string> renderOptions;  // given, to refuse them without --render
+  std::string renderOption;  // the first given, to refuse it without --render
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (options && argument == "--") {
@@ -55,7 +55,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
          : argument == "--pl" ? command.render.lowGain
                               : command.render.highGain) = static_cast<std::int32_t>(value);
       }
-      renderOptions.push_back(argument);
+      if (renderOption.empty()) renderOption = argument;
     } else if (options && argument.size() > 1 && argument[0] == '-') {
       return misuse("opzione sconosciuta: " + argument);
     } else {
@@ -69,7 +69,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     command.render.output = names[1];
     return command;
   }
-  if (!renderOptions.empty()) return misuse(renderOptions.front() + " vale solo con --render");
+  if (!renderOption.empty()) return misuse(renderOption + " vale solo con --render");
   if (names.size() > 1) return misuse("si apre un file alla volta");
   if (!names.empty()) command.file = names[0];
   return command;

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <exception>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "audio/Playback.h"
@@ -289,9 +290,8 @@ void MainWindow::UpdateToolTips() {
 
 void MainWindow::OpenFile(const std::string& path) {
   pendingPath_ = path;
-  pathPending_ = true;
   Notify(OpenCommand);
-  pathPending_ = false;
+  pendingPath_.reset();  // also when the command ended before asking for it
   UpdateToolTips();
 }
 
@@ -436,9 +436,8 @@ WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(this);
 
 std::string MainWindow::ShowOpenDialog() {
   std::string chosen;
-  if (pathPending_) {  // a file from the command line or a drop: the dialog stays closed
-    pathPending_ = false;
-    chosen = pendingPath_;
+  if (pendingPath_) {  // a file from the command line or a drop: the dialog stays closed
+    chosen = *std::exchange(pendingPath_, std::nullopt);
   } else {
     QString path;
     if (openDialog) {

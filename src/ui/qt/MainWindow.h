@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ui/Toolkit.h"
@@ -95,8 +96,7 @@ class MainWindow : public QWidget, public Toolkit {
   void RememberFolder(const std::string& path);
 
   WindowProc windowProc_;
-  std::string pendingPath_;  // handed to the next Apri in place of the dialog's answer
-  bool pathPending_ = false;
+  std::optional<std::string> pendingPath_;  // the next Apri's answer, in place of the dialog's
 };
 
 }  // namespace corvane
