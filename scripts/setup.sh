@@ -11,7 +11,10 @@ packages=(build-essential cmake qt6-base-dev libsdl2-dev qt6-translations-l10n f
 case $purpose in
   run) ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-                   clang-format desktop-file-utils) ;;
+                   clang-format desktop-file-utils
+                   # the sound servers the sound tests run, and the real window they drive
+                   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
+                   xvfb xdotool python3) ;;
   package) packages+=(dpkg-dev file appstream desktop-file-utils) ;;
   *) echo "setup.sh: unknown purpose '$purpose' (run, test or package)" >&2; exit 2 ;;
 esac

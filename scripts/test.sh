@@ -35,7 +35,7 @@ if [[ "${CI:-}" == "true" ]]; then
       -DCORVANE_BUILD_APP=ON
   echo "== ThreadSanitizer (audio, the window, the program)"
   TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" \
-    run_suite build-tsan "Audio|Sdl|Thread|Window|ScopeCanvas|Termination|app_" \
+    run_suite build-tsan "Audio|Sdl|BoundedWorker|Thread|Window|ScopeCanvas|Termination|app_" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread
   if [[ -x tests/fuzz/run.sh ]]; then
     echo "== libFuzzer"

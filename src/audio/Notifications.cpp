@@ -34,6 +34,11 @@ void RefillSlot(std::intptr_t lParam) {
                kWaveHdrSize);
 }
 
+// A notice about the device that is playing; one about a device closed since changes nothing.
+void ShowDeviceNotice(std::uintptr_t device, const char* text) {
+  if (device != 0 && device == Player().DeviceHandle) CurrentToolkit().SetStatusText(text);
+}
+
 std::intptr_t CallPrevious(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                            std::intptr_t lParam) {
   const WindowProc previous = Player().PrevWndProc;
@@ -64,6 +69,13 @@ std::intptr_t PlayerWindowProc(WindowHandle window, std::uint32_t msg, std::uint
         break;
       case MM_WOM_DONE:
         RefillSlot(lParam);
+        break;
+      // Silence must not be shown as play: the user is told, and told again once it plays.
+      case kWomDeviceLost:
+        ShowDeviceNotice(wParam, kDeviceLostText);
+        break;
+      case kWomDeviceBack:
+        ShowDeviceNotice(wParam, "Riproduzione in corso...");
         break;
       default:
         break;

@@ -39,6 +39,14 @@ inline constexpr std::uint32_t MM_WOM_OPEN = 0x3BB;
 inline constexpr std::uint32_t MM_WOM_CLOSE = 0x3BC;
 inline constexpr std::uint32_t MM_WOM_DONE = 0x3BD;
 
+/// Not the platform's: a backend whose device can vanish under it (a sound server that stops)
+/// posts these to the callback window, wParam the handle, lParam 0. From kWomDeviceLost on the
+/// device takes no buffer and hands none back; from kWomDeviceBack on it plays again, from the
+/// buffer it stopped at. Reset and Close work as ever in between. Numbers from the range that
+/// the platform leaves to applications.
+inline constexpr std::uint32_t kWomDeviceLost = 0x83BE;
+inline constexpr std::uint32_t kWomDeviceBack = 0x83BF;
+
 inline constexpr std::uint32_t WHDR_DONE = 0x00000001u;
 inline constexpr std::uint32_t WHDR_PREPARED = 0x00000002u;
 inline constexpr std::uint32_t WHDR_BEGINLOOP = 0x00000004u;

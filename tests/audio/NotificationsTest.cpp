@@ -91,6 +91,8 @@ TEST_F(AudioNotificationsTest, EveryMessageReachesThePreviousProcedureUnchanged)
       {0x5150, MM_WOM_OPEN, 0x77, 0},
       {0x5150, MM_WOM_CLOSE, 0x77, 0},
       {0x5150, MM_WOM_DONE, 0x77, HeaderAddress(1)},
+      {0x5150, kWomDeviceLost, 0x77, 0},
+      {0x5150, kWomDeviceBack, 0x77, 0},
       {0x9999, MM_WOM_DONE + 1, 12, 34},
   };
   for (const WindowMessage& m : messages) {
@@ -112,6 +114,26 @@ TEST_F(AudioNotificationsTest, OpenAndCloseShowTheDeviceStateInTheStatusBar) {
   Send(MM_WOM_CLOSE, 0x77, 0);
   EXPECT_EQ(scope.toolkit().status, "Riproduzione interrotta");
   Send(0x000F, 0, 0);
+  EXPECT_EQ(scope.toolkit().status, "Riproduzione interrotta");
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(AudioNotificationsTest, ALostDeviceIsNotShownAsPlayingUntilItIsBack) {
+  Player().DeviceHandle = 0x77;
+  Send(MM_WOM_OPEN, 0x77, 0);
+  Send(kWomDeviceLost, 0x77, 0);
+  EXPECT_EQ(scope.toolkit().status, kDeviceLostText);
+  Send(kWomDeviceBack, 0x77, 0);
+  EXPECT_EQ(scope.toolkit().status, "Riproduzione in corso...");
+
+  // Notices about a device that is no longer the playing one (closed since, or none open)
+  // change nothing: Pausa's "Riproduzione interrotta" stays.
+  Send(MM_WOM_CLOSE, 0x77, 0);
+  Player().DeviceHandle = 0;
+  Send(kWomDeviceLost, 0x77, 0);
+  Send(kWomDeviceBack, 0, 0);
+  Player().DeviceHandle = 0x78;
+  Send(kWomDeviceLost, 0x77, 0);
   EXPECT_EQ(scope.toolkit().status, "Riproduzione interrotta");
   EXPECT_TRUE(log.empty());
 }

@@ -3,13 +3,23 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace corvane {
 
 namespace {
+
+using Clock = BoundedWorker::Clock;
+
+// A callback that has not run for this long has a device that no longer plays. SDL's periods
+// last at most kMaxPeriodMs; the margin is for a machine that is busy for a moment.
+constexpr auto kStallLimit = std::chrono::seconds(2);
+constexpr auto kStallCheck = std::chrono::milliseconds(500);
 
 constexpr std::uint32_t kCallbackTypeMask = 0x00070000u;
 constexpr std::uint32_t kCallbackNull = 0x00000000u;
@@ -34,16 +44,54 @@ bool ValidHeader(const WAVEHDR* header, std::uint32_t size) {
   return header != nullptr && size >= sizeof(WAVEHDR);
 }
 
+// One line on stderr about the sound device, at most one a second: a server that stays away
+// must not flood the terminal. Any thread.
+void Say(const std::string& line) {
+  static std::mutex mutex;
+  static Clock::time_point last{};
+  static bool said = false;
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto now = Clock::now();
+  if (said && now - last < std::chrono::seconds(1)) return;
+  said = true;
+  last = now;
+  std::fprintf(stderr, "corvane: %s\n", line.c_str());
+}
+
+// The driver SDL plays through.
+std::string Driver() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return std::string("driver ") + (driver != nullptr ? driver : "nessuno");
+}
+
+// SDL's reason for what just failed on this thread (errors are cleared before each call), or
+// the driver when it gives none.
+std::string Reason() {
+  const char* error = SDL_GetError();
+  return error != nullptr && *error != '\0' ? error : Driver();
+}
+
 }  // namespace
 
 struct SdlWaveOut::Device {
   Toolkit* toolkit = nullptr;
   std::atomic<std::uint64_t>* underruns = nullptr;
+  std::function<void()> wakeWorker;
   HWAVEOUT handle = 0;
   WindowHandle window = 0;
   bool notify = false;
-  SDL_AudioDeviceID id = 0;
+  SDL_AudioSpec spec{};  // as asked for, to open the device again after a loss
   Uint8 silence = 0;
+  // The SDL device now playing; 0 while lost. Written by the worker, read by the callback.
+  std::atomic<SDL_AudioDeviceID> id{0};
+  // Set by the callback when SDL reports the device stopped on its own, or by the worker when
+  // the callback has not been called for kStallLimit; the worker clears it once a device plays
+  // again.
+  std::atomic<bool> lost{false};
+  std::atomic<Clock::rep> lastFed{0};  // when the callback last ran, on Clock
+  // The worker's own: when to look for a device again, and whether the failure was told.
+  Clock::time_point retryAt{};
+  bool retryFailureSaid = false;
 
   // Shared with the audio thread: the queue (linked through lpNext, as the platform does),
   // the flags of the headers in it, and the playing position.
@@ -52,6 +100,7 @@ struct SdlWaveOut::Device {
   WAVEHDR* tail = nullptr;
   std::uint32_t taken = 0;  // bytes of `head` already played
   bool running = false;     // output has been asked for since the open or the last reset
+  bool closing = false;     // Close has begun: the worker tells the window nothing more
 
   void Post(std::uint32_t msg, WAVEHDR* header) noexcept {
     if (!notify) return;
@@ -60,6 +109,13 @@ struct SdlWaveOut::Device {
     } catch (...) {
       // A notification that cannot be posted is lost; nothing may unwind into SDL.
     }
+  }
+
+  // A notice from the worker, unless Close has begun: the window must not hear that the device
+  // plays again after it has heard it closed.
+  void Notice(std::uint32_t msg) noexcept {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!closing) Post(msg, nullptr);
   }
 
   // Takes the oldest queued header off the queue and hands it back. Caller holds `mutex`.
@@ -77,6 +133,15 @@ struct SdlWaveOut::Device {
   // notifications in queue order with those of Reset, and never waits for the window.
   void Feed(Uint8* stream, int length) noexcept {
     const auto wanted = static_cast<std::uint32_t>(std::max(length, 0));
+    lastFed.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    // A lost device is still called, at the pace of a clock of SDL's own, for a stream that
+    // goes nowhere: it takes nothing, so that play goes on from here once a device is back.
+    if (lost.load(std::memory_order_acquire) ||
+        SDL_GetAudioDeviceStatus(id.load(std::memory_order_acquire)) == SDL_AUDIO_STOPPED) {
+      std::memset(stream, silence, wanted);
+      if (!lost.exchange(true)) wakeWorker();
+      return;
+    }
     std::uint32_t filled = 0;
     std::lock_guard<std::mutex> lock(mutex);
     while (filled < wanted && head != nullptr) {
@@ -93,14 +158,116 @@ struct SdlWaveOut::Device {
   }
 };
 
-namespace {
-bool InitAudio() {
-  // SDL would catch SIGINT and SIGTERM for an event queue that nobody here reads; the program
-  // handles them itself.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
-}  // namespace
+// The worker's side: SDL's audio subsystem and the devices it watches. Only the worker thread
+// touches the plain fields; the counters are read from any thread.
+struct SdlWaveOut::Engine {
+  bool audioReady = false;                       // SDL's audio subsystem is started
+  bool audioStale = false;                       // an open failed since it was started
+  std::vector<std::shared_ptr<Device>> watched;  // open devices, playing or lost
+  std::atomic<std::uint64_t> underruns{0};
+  std::atomic<std::uint64_t> reopens{0};
+
+  static bool StartAudio() {
+    // SDL would catch SIGINT and SIGTERM for an event queue that nobody here reads; the program
+    // handles them itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_ClearError();
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
+
+  // Starts SDL's audio if it is not running, and afresh after a failed open, so that a sound
+  // server that has started since is found; not while another device is open, which a restart
+  // would close.
+  bool EnsureAudio() {
+    const bool othersOpen = std::any_of(watched.begin(), watched.end(),
+                                        [](const auto& device) { return device->id.load() != 0; });
+    if (audioReady && audioStale && !othersOpen) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      audioReady = false;
+    }
+    if (!audioReady) {
+      audioReady = StartAudio();
+      audioStale = false;
+    }
+    return audioReady;
+  }
+
+  // Opens an SDL device for `device`, paused; 0 when SDL cannot.
+  SDL_AudioDeviceID OpenFor(Device& device, const char* name) {
+    SDL_AudioSpec obtained{};
+    SDL_ClearError();
+    // A sound server up without its session manager (PipeWire without WirePlumber, as while it
+    // restarts) lists no output, and an open would wait for one forever: wait for it to show.
+    if (name == nullptr && SDL_GetNumAudioDevices(0) == 0) {
+      SDL_SetError("il sistema audio non elenca alcuna uscita");
+      audioStale = true;
+      return 0;
+    }
+    // No changes allowed: SDL converts to whatever the hardware wants, so the callback gets
+    // exactly the bytes of the queued buffers.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &device.spec, &obtained, 0);
+    if (id == 0) {
+      audioStale = true;
+      return 0;
+    }
+    device.silence = obtained.silence;
+    device.lastFed.store(Clock::now().time_since_epoch().count());  // paused is not stalled
+    return id;
+  }
+
+  // Starts a device's callback; from here on it is watched for a stall.
+  static void Unpause(Device& device) {
+    device.lastFed.store(Clock::now().time_since_epoch().count());
+    SDL_PauseAudioDevice(device.id.load(), 0);
+  }
+
+  // Runs on the worker after a callback found its device lost, when a retry is due, and every
+  // kStallCheck while a device plays: some drivers (PipeWire's) report no loss when their
+  // server dies, they just stop calling back.
+  Clock::time_point Tick() {
+    Clock::time_point next = Clock::time_point::max();
+    for (const std::shared_ptr<Device>& device : watched) {
+      const auto now = Clock::now();
+      if (!device->lost.load()) {
+        const Clock::time_point fed{Clock::duration(device->lastFed.load())};
+        if (now - fed < kStallLimit) {
+          next = std::min(next, now + kStallCheck);
+          continue;
+        }
+        device->lost.store(true);
+      }
+      if (const SDL_AudioDeviceID gone = device->id.exchange(0); gone != 0) {
+        SDL_CloseAudioDevice(gone);
+        // The server is likely gone with its device: the next open starts SDL's audio afresh,
+        // whose drivers keep a connection to the server of their own.
+        audioStale = true;
+        Say("il dispositivo audio non è più disponibile (" + Driver() +
+            "); nuovo tentativo ogni secondo");
+        device->Notice(kWomDeviceLost);
+        device->retryAt = now + kRetryInterval;
+        device->retryFailureSaid = false;
+      } else if (now >= device->retryAt) {
+        reopens.fetch_add(1);
+        // The default device, whichever the lost one was: that is where the sound went.
+        const SDL_AudioDeviceID id = EnsureAudio() ? OpenFor(*device, nullptr) : 0;
+        if (id != 0) {
+          device->id.store(id);
+          device->lost.store(false);
+          Unpause(*device);
+          next = std::min(next, now + kStallCheck);
+          Say("il dispositivo audio è di nuovo disponibile: la riproduzione riprende");
+          device->Notice(kWomDeviceBack);
+          continue;
+        }
+        if (!device->retryFailureSaid) Say("ancora nessun dispositivo audio (" + Reason() + ")");
+        device->retryFailureSaid = true;
+        device->retryAt = now + kRetryInterval;
+      }
+      next = std::min(next, device->retryAt);
+    }
+    return next;
+  }
+};
 
 std::uint16_t SdlWaveOut::DeviceFrames(std::uint32_t sampleRate) {
   // The largest power of two whose period fits, since SDL's drivers like powers of two.
@@ -110,18 +277,51 @@ std::uint16_t SdlWaveOut::DeviceFrames(std::uint32_t sampleRate) {
   return frames;
 }
 
-SdlWaveOut::SdlWaveOut(Toolkit& toolkit) : toolkit_(toolkit), audioReady_(InitAudio()) {}
+SdlWaveOut::SdlWaveOut(Toolkit& toolkit)
+    : toolkit_(toolkit),
+      engine_(std::make_shared<Engine>()),
+      worker_([engine = engine_] { return engine->Tick(); }) {
+  // Started on the worker, since starting may wait on a sound server too; the first open
+  // comes after it.
+  worker_.Post([engine = engine_](BoundedWorker::Ticket&) { engine->EnsureAudio(); });
+}
 
 SdlWaveOut::~SdlWaveOut() {
-  for (auto& entry : devices_) SDL_CloseAudioDevice(entry.second->id);
-  devices_.clear();
-  if (audioReady_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::vector<std::shared_ptr<Device>> open;
+  for (auto& entry : devices_) {
+    std::lock_guard<std::mutex> lock(entry.second->mutex);
+    entry.second->notify = false;
+    entry.second->closing = true;
+    open.push_back(entry.second);
+  }
+  const bool done = worker_.Run(
+      [engine = engine_, open](BoundedWorker::Ticket&) {
+        for (const auto& device : engine->watched)
+          if (const SDL_AudioDeviceID id = device->id.exchange(0); id != 0)
+            SDL_CloseAudioDevice(id);
+        engine->watched.clear();
+        if (engine->audioReady) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        engine->audioReady = false;
+      },
+      kCallBound);
+  if (!done) {
+    // SDL does not answer: its audio threads may still call the devices' callbacks, so the
+    // devices stay where they are until the process ends.
+    new std::vector<std::shared_ptr<Device>>(std::move(open));
+    worker_.SetShutdownBound(std::chrono::milliseconds(0));
+  }
 }
 
 SdlWaveOut::Device* SdlWaveOut::Find(HWAVEOUT handle) {
   const auto found = devices_.find(handle);
   return found == devices_.end() ? nullptr : found->second.get();
 }
+
+std::uint64_t SdlWaveOut::Underruns() const {
+  return engine_->underruns.load(std::memory_order_relaxed);
+}
+
+std::uint64_t SdlWaveOut::Reopens() const { return engine_->reopens.load(); }
 
 MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFORMATEX* format,
                           std::uintptr_t callback, std::uintptr_t, std::uint32_t flags) {
@@ -132,18 +332,12 @@ MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFO
     return MMSYSERR_INVALFLAG;
   SDL_AudioSpec wanted{};
   if (!ToSdlSpec(*format, wanted)) return WAVERR_BADFORMAT;
-  if (!audioReady_) return MMSYSERR_NODRIVER;
-  const char* name = nullptr;  // the default device
-  if (deviceId != WAVE_MAPPER) {
-    if (deviceId >= static_cast<std::uint32_t>(std::max(SDL_GetNumAudioDevices(0), 0)))
-      return MMSYSERR_BADDEVICEID;
-    name = SDL_GetAudioDeviceName(static_cast<int>(deviceId), 0);
-  }
 
   try {
-    auto device = std::make_unique<Device>();
+    auto device = std::make_shared<Device>();
     device->toolkit = &toolkit_;
-    device->underruns = &underruns_;
+    device->underruns = &engine_->underruns;
+    device->wakeWorker = worker_.Waker();
     device->handle = nextHandle_;
     device->window = callback;
     device->notify = callbackType == CALLBACK_WINDOW;
@@ -151,22 +345,61 @@ MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFO
     wanted.callback = [](void* userdata, Uint8* stream, int length) {
       static_cast<Device*>(userdata)->Feed(stream, length);
     };
-    SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts to whatever the hardware wants, so the callback gets
-    // exactly the bytes of the queued buffers.
-    device->id = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
-    if (device->id == 0) return MMSYSERR_ALLOCATED;
-    device->silence = obtained.silence;
+    device->spec = wanted;
+
+    auto result = std::make_shared<MMRESULT>(MMSYSERR_ERROR);
+    const bool answered = worker_.Run(
+        [engine = engine_, device, deviceId, result](BoundedWorker::Ticket& ticket) {
+          if (!engine->EnsureAudio()) {
+            Say("nessun sistema audio disponibile (" + Reason() + ")");
+            *result = MMSYSERR_NODRIVER;
+            return;
+          }
+          const char* name = nullptr;  // the default device
+          if (deviceId != WAVE_MAPPER) {
+            if (deviceId >= static_cast<std::uint32_t>(std::max(SDL_GetNumAudioDevices(0), 0))) {
+              *result = MMSYSERR_BADDEVICEID;
+              return;
+            }
+            name = SDL_GetAudioDeviceName(static_cast<int>(deviceId), 0);
+          }
+          const SDL_AudioDeviceID id = engine->OpenFor(*device, name);
+          if (!ticket.Claim()) {  // too late: the window has given up on this open
+            if (id != 0) SDL_CloseAudioDevice(id);
+            return;
+          }
+          if (id == 0) {
+            Say("impossibile aprire il dispositivo audio (" + Reason() + ")");
+            *result = MMSYSERR_ALLOCATED;
+            return;
+          }
+          device->id.store(id);
+          engine->watched.push_back(device);
+          *result = MMSYSERR_NOERROR;
+        },
+        kCallBound);
+    if (!answered) {
+      Say("il sistema audio non ha risposto entro " + std::to_string(kCallBound.count() / 1000) +
+          " s: nessun suono");
+      return MMSYSERR_NOTENABLED;
+    }
+    if (*result != MMSYSERR_NOERROR) return *result;
+
     Device& opened = *device;
     try {
-      devices_.emplace(opened.handle, std::move(device));
+      devices_.emplace(opened.handle, device);
     } catch (...) {
-      SDL_CloseAudioDevice(opened.id);
+      worker_.Post([engine = engine_, device](BoundedWorker::Ticket&) {
+        std::erase(engine->watched, device);
+        SDL_CloseAudioDevice(device->id.exchange(0));
+      });
       throw;
     }
     *handle = nextHandle_++;
     opened.Post(MM_WOM_OPEN, nullptr);
-    SDL_PauseAudioDevice(opened.id, 0);  // plays silence until the first Write
+    // Plays silence until the first Write. Watched from then on.
+    worker_.Post([device](BoundedWorker::Ticket&) { Engine::Unpause(*device); });
+    device->wakeWorker();
     return MMSYSERR_NOERROR;
   } catch (const std::bad_alloc&) {
     return MMSYSERR_NOMEM;
@@ -226,14 +459,23 @@ MMRESULT SdlWaveOut::UnprepareHeader(HWAVEOUT handle, WAVEHDR* header, std::uint
 MMRESULT SdlWaveOut::Close(HWAVEOUT handle) {
   const auto found = devices_.find(handle);
   if (found == devices_.end()) return MMSYSERR_INVALHANDLE;
-  Device& device = *found->second;
+  const std::shared_ptr<Device> device = found->second;
   {
-    std::lock_guard<std::mutex> lock(device.mutex);
-    if (device.head != nullptr) return WAVERR_STILLPLAYING;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    if (device->head != nullptr) return WAVERR_STILLPLAYING;
+    device->closing = true;  // no retry tells the window anything from here on
   }
-  SDL_CloseAudioDevice(device.id);  // joins the audio thread: no callback runs after this
-  device.Post(MM_WOM_CLOSE, nullptr);
   devices_.erase(found);
+  // Closing joins SDL's audio thread, so no callback runs after it. A close that SDL does not
+  // finish in time still happens once it can, and keeps the device alive until then; its queue
+  // is empty, so its callback only plays silence meanwhile.
+  worker_.Run(
+      [engine = engine_, device](BoundedWorker::Ticket&) {
+        std::erase(engine->watched, device);
+        if (const SDL_AudioDeviceID id = device->id.exchange(0); id != 0) SDL_CloseAudioDevice(id);
+      },
+      kCallBound, BoundedWorker::Late::Finish);
+  device->Post(MM_WOM_CLOSE, nullptr);
   return MMSYSERR_NOERROR;
 }
 

@@ -2,13 +2,22 @@
 // The SDL2 backend of the waveOut layer. Each open device is an SDL audio device whose
 // callback, on SDL's audio thread, plays the queued headers in place and posts every header it
 // has taken in full back to the callback window as MM_WOM_DONE.
+//
+// Every call into SDL but the callback's own runs on a worker thread, and the window waits for
+// none of them longer than kCallBound: a sound server that never answers makes an open fail,
+// not the window freeze. A device that SDL reports lost takes no more buffers, the window hears
+// kWomDeviceLost, and the worker opens the system's default device again every kRetryInterval
+// until it plays (kWomDeviceBack) or the device is closed. An open that fails starts SDL's
+// audio afresh before the next, so that a sound server started later is found.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 
 #include "audio/WaveOut.h"
+#include "audio/sdl/BoundedWorker.h"
 #include "ui/Toolkit.h"
 
 namespace corvane {
@@ -30,6 +39,10 @@ class SdlWaveOut : public WaveOutBackend {
   /// that a period never lasts longer than kMaxPeriodMs.
   static constexpr std::uint16_t kDeviceFrames = 1024;
   static std::uint16_t DeviceFrames(std::uint32_t sampleRate);
+  /// The longest the window waits for SDL to open or close a device; past it an open fails.
+  static constexpr std::chrono::milliseconds kCallBound{2000};
+  /// How often a lost device is looked for again.
+  static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
   /// Notifications are posted through `toolkit`, which must outlive the backend.
   explicit SdlWaveOut(Toolkit& toolkit);
@@ -47,17 +60,20 @@ class SdlWaveOut : public WaveOutBackend {
 
   /// Audio callbacks that found the queue empty and padded their buffer with silence, counted
   /// only while output runs (from a device's first Write until its Reset), over all devices.
-  std::uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  std::uint64_t Underruns() const;
+  /// Attempts to open a lost device again, over all devices.
+  std::uint64_t Reopens() const;
 
  private:
   struct Device;
+  struct Engine;
   Device* Find(HWAVEOUT handle);
 
   Toolkit& toolkit_;
-  bool audioReady_;
+  std::shared_ptr<Engine> engine_;  // the worker's side, shared with it
+  BoundedWorker worker_;
   HWAVEOUT nextHandle_ = 1;  // never reused, so a closed handle stays invalid
-  std::map<HWAVEOUT, std::unique_ptr<Device>> devices_;
-  std::atomic<std::uint64_t> underruns_{0};
+  std::map<HWAVEOUT, std::shared_ptr<Device>> devices_;
 };
 
 }  // namespace corvane

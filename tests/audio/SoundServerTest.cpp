@@ -1,0 +1,263 @@
+// The SDL backend and the transport against real sound servers, private ones that each test
+// starts and stops (tests/support/sound-server.sh): a server that dies while Corvane plays, one
+// that comes back, one that starts after Corvane, and PipeWire without its session manager,
+// where SDL's open never returns. Posted messages are delivered on the test's thread as the
+// window's loop would. Skipped where the servers are not installed.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "audio/Notifications.h"
+#include "audio/Playback.h"
+#include "audio/sdl/SdlWaveOut.h"
+#include "dsp/FilterControls.h"
+#include "player/PlayerState.h"
+#include "support/RecordingToolkit.h"
+#include "support/RecordingWaveOut.h"
+#include "support/WaveFixture.h"
+#include "wave/WaveLoader.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BackendScope;
+using testing::TempDir;
+using testing::ToolkitScope;
+
+int Script(const std::string& arguments) {
+  const std::string command = std::string(CORVANE_SOUND_SERVER) + " " + arguments;
+  return std::system(command.c_str());
+}
+
+/// A private server of one kind, pointed at by this process's environment while it lives.
+class SoundServer {
+ public:
+  SoundServer(const std::string& kind, const std::string& driver, bool start = true)
+      : kind_(kind), dir_(folder_.path().string()) {
+    std::FILE* env = ::popen((std::string(CORVANE_SOUND_SERVER) + " env " + dir_).c_str(), "r");
+    char line[512];
+    while (env != nullptr && std::fgets(line, sizeof line, env) != nullptr) {
+      std::string assignment(line);
+      assignment = assignment.substr(assignment.find(' ') + 1);  // after "export "
+      if (!assignment.empty() && assignment.back() == '\n') assignment.pop_back();
+      const auto equals = assignment.find('=');
+      ::setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+    }
+    if (env != nullptr) ::pclose(env);
+    ::setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    if (start) Start();
+  }
+  ~SoundServer() { Script("stop " + dir_); }
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+
+  void Start() { ASSERT_EQ(Script("start " + kind_ + " " + dir_), 0) << "see " << dir_; }
+  void Kill() { ASSERT_EQ(Script("kill " + dir_), 0); }
+  void Revive() { ASSERT_EQ(Script("revive " + dir_), 0); }
+
+ private:
+  TempDir folder_;
+  std::string kind_, dir_;
+};
+
+bool Installed(const char* kind) { return Script(std::string("available ") + kind) == 0; }
+
+class SoundServerTest : public ::testing::Test {
+ protected:
+  // A file of 3 s: the sliders' starting positions play it as it is.
+  void LoadTone() {
+    testing::WaveSpec spec;
+    spec.sampleRate = 44100;
+    std::vector<std::int16_t> interleaved;
+    for (int i = 0; i < 3 * 44100; ++i) {
+      interleaved.push_back(static_cast<std::int16_t>((i * 37) % 20001 - 10000));
+      interleaved.push_back(static_cast<std::int16_t>(5000 - (i * 53) % 10001));
+    }
+    spec.data = testing::Bytes16(interleaved);
+    toolkit().dialogAnswers.push_back(files.Write("tone.wav", spec));
+    InstallNotificationHook();
+    ApplyLowGain();
+    ApplyHighGain();
+    ApplyCutoff();
+    OpenCommand();
+    ASSERT_EQ(Player().FrameCount, 3 * 44100);
+  }
+
+  testing::RecordingToolkit& toolkit() { return scope.toolkit(); }
+
+  // The window's loop: every posted message through the window procedure.
+  void Deliver() {
+    for (const WindowMessage& m : toolkit().TakePosted())
+      toolkit().windowProc(m.window, m.msg, m.wParam, m.lParam);
+  }
+
+  // Runs the loop until `done` holds; false if it has not after `limit`.
+  bool LoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      Deliver();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  void LoopFor(std::chrono::milliseconds span) {
+    LoopUntil([] { return false; }, span);
+  }
+
+  bool StatusIs(const std::string& text) {
+    return LoopUntil([&] { return toolkit().status == text; });
+  }
+
+  // Waits for the position to move on by `blocks` blocks, wrapping at the end of the file.
+  bool PlaysOn(int blocks) {
+    std::int32_t last = Player().FramePos;
+    int moved = 0;
+    return LoopUntil([&] {
+      if (Player().FramePos != last) {
+        ++moved;
+        last = Player().FramePos;
+      }
+      return moved >= blocks;
+    });
+  }
+
+  ToolkitScope scope;
+  TempDir files;
+};
+
+struct ServerKind {
+  const char* name;      // as sound-server.sh knows it
+  const char* driver;    // SDL's driver for it
+  const char* programs;  // what must be installed
+  // Whether play comes back by itself when the server restarts. With PipeWire an open can
+  // reach the new server before its session manager is ready and then wait inside SDL for
+  // good; the window does not wait with it, but nothing plays until Corvane restarts.
+  bool comesBack;
+};
+
+class ServerLostTest : public SoundServerTest, public ::testing::WithParamInterface<ServerKind> {
+ protected:
+  // Starts the server and a backend on it, plays, then kills the server once the device is
+  // heard to be lost.
+  void PlayThenLoseTheServer() {
+    server.emplace(GetParam().name, GetParam().driver);
+    backend.emplace(toolkit());
+    installed.emplace(*backend);
+    LoadTone();
+    PlayCommand();
+    ASSERT_NE(Player().DeviceHandle, 0u);
+    ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+    ASSERT_TRUE(PlaysOn(20));
+    server->Kill();
+    ASSERT_TRUE(StatusIs(kDeviceLostText));
+  }
+
+  // Ended in the reverse order: the hook, then the backend, then the server.
+  std::optional<SoundServer> server;
+  std::optional<SdlWaveOut> backend;
+  std::optional<BackendScope> installed;
+};
+
+TEST_P(ServerLostTest, SilenceIsNotPlayAndPlayGoesOnFromThereOnceTheServerIsBack) {
+  if (!Installed(GetParam().programs)) GTEST_SKIP() << GetParam().name << " is not installed";
+  ASSERT_NO_FATAL_FAILURE(PlayThenLoseTheServer());
+  // While the device is gone, the place in the file stays where the sound stopped, and the
+  // device is looked for again at a modest pace, not in a busy loop.
+  const std::int32_t stoppedAt = Player().FramePos;
+  const std::uint64_t reopensBefore = backend->Reopens();
+  LoopFor(3500ms);
+  EXPECT_EQ(Player().FramePos, stoppedAt);
+  EXPECT_EQ(toolkit().status, kDeviceLostText);
+  const std::uint64_t reopens = backend->Reopens() - reopensBefore;
+  EXPECT_GE(reopens, 2u) << "the device is not looked for again";
+  EXPECT_LE(reopens, 5u) << "looked for " << reopens << " times in 3.5 s";
+  if (!GetParam().comesBack) {
+    StopCommand();
+    ASSERT_TRUE(StatusIs("Riproduzione interrotta"));
+    return;
+  }
+
+  server->Revive();
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  ASSERT_TRUE(PlaysOn(20)) << "the sound did not come back by itself";
+
+  PauseCommand();
+  Deliver();
+  EXPECT_EQ(toolkit().status, "Riproduzione interrotta");
+}
+
+TEST_P(ServerLostTest, PausaEndsTheSearchForALostDevice) {
+  if (!Installed(GetParam().programs)) GTEST_SKIP() << GetParam().name << " is not installed";
+  ASSERT_NO_FATAL_FAILURE(PlayThenLoseTheServer());
+
+  StopCommand();
+  EXPECT_EQ(Player().DeviceHandle, 0u);
+  ASSERT_TRUE(StatusIs("Riproduzione interrotta"));
+  const std::uint64_t reopens = backend->Reopens();
+  LoopFor(2500ms);
+  EXPECT_EQ(backend->Reopens(), reopens) << "a closed device is still looked for";
+  EXPECT_EQ(toolkit().status, "Riproduzione interrotta");
+  if (!GetParam().comesBack) return;
+
+  server->Revive();
+  PlayCommand();  // and Play finds the server that is back
+  EXPECT_NE(Player().DeviceHandle, 0u);
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  PauseCommand();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerLostTest,
+                         ::testing::Values(ServerKind{"pulse", "pulseaudio", "pulse", true},
+                                           ServerKind{"pipewire", "pipewire", "pipewire", false}),
+                         [](const auto& info) { return std::string(info.param.driver); });
+
+TEST_F(SoundServerTest, APlayAfterTheServerHasStartedFindsIt) {
+  if (!Installed("pulse")) GTEST_SKIP() << "PulseAudio is not installed";
+  SoundServer server("pulse", "pulseaudio", /*start=*/false);
+  SdlWaveOut backend(toolkit());  // starts SDL's audio while no server runs
+  BackendScope installed(backend);
+  LoadTone();
+  PlayCommand();
+  EXPECT_EQ(Player().DeviceHandle, 0u);
+  Deliver();
+  EXPECT_EQ(toolkit().status, "File caricato");  // nothing claims to play
+
+  server.Start();
+  PlayCommand();
+  ASSERT_NE(Player().DeviceHandle, 0u);
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  ASSERT_TRUE(PlaysOn(8));
+  PauseCommand();
+}
+
+TEST_F(SoundServerTest, PipeWireWithoutItsSessionManagerCannotFreezeTheWindow) {
+  if (!Installed("pipewire")) GTEST_SKIP() << "PipeWire is not installed";
+  SoundServer server("pipewire-bare", "pipewire");
+  // A hang anywhere here, ending the backend included, fails the test by its time limit.
+  SdlWaveOut backend(toolkit());
+  BackendScope installed(backend);
+  LoadTone();
+  for (int press = 0; press < 3; ++press) {
+    PlayCommand();
+    EXPECT_EQ(Player().DeviceHandle, 0u);
+    StopCommand();
+  }
+  Deliver();
+  EXPECT_EQ(toolkit().status, "File caricato");  // nothing claims to play
+}
+
+}  // namespace
+}  // namespace corvane

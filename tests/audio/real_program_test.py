@@ -1,0 +1,342 @@
+#!/usr/bin/env python3
+"""The real program as a user meets it, through real sound servers.
+
+On an Xvfb of its own, Corvane opens a generated noise file (given on its command line), Play
+and Pausa are clicked with xdotool, and a private server's null sink is recorded with parec
+(tests/support/sound-server.sh):
+
+  bit-exact  through PulseAudio and through PipeWire, the recording is what Play makes of the
+             file, frame for frame, from frame 0 on and over the loop point; silent gaps (a late refill on this shared machine)
+             are reported, not failed.
+  comeback   PulseAudio killed while Corvane plays and started again: the sound comes back by
+             itself, from about where it stopped, not from where the file would have got to.
+  no-hang    PipeWire without its session manager: Play returns, the window still answers
+             (Ctrl+O opens the dialog), and SIGTERM ends the program with status 0.
+
+usage: real_program_test.py CORVANE [SCENARIO...]   exit 77 when something needed is missing
+"""
+
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "..", "support", "sound-server.sh")
+RATE = 44100
+PLAY = (360, 24)  # the Play and Pausa buttons, in the window's client area
+PAUSA = (456, 24)
+failures = []
+
+
+def check(condition, message):
+    print(("ok    " if condition else "FAIL  ") + message, flush=True)
+    if not condition:
+        failures.append(message)
+
+
+def wait_for(predicate, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return predicate()
+
+
+def server(*args):
+    subprocess.run([SERVER, *args], check=True)
+
+
+DRIVERS = {"pulse": "pulseaudio", "pipewire": "pipewire", "pipewire-bare": "pipewire"}
+
+
+def server_env(folder, kind):
+    """The environment that points a client at the server in `folder`, through SDL's driver
+    for that server."""
+    env = dict(os.environ, SDL_AUDIODRIVER=DRIVERS[kind])
+    for line in subprocess.run([SERVER, "env", folder], check=True, capture_output=True,
+                               text=True).stdout.splitlines():
+        key, value = line.removeprefix("export ").split("=", 1)
+        env[key] = value
+    return env
+
+
+def write_noise(path, seconds):
+    rng = random.Random(16)
+    frames = bytearray()
+    for _ in range(seconds * RATE):
+        frames += rng.randrange(-20000, 20000).to_bytes(2, "little", signed=True)
+        frames += rng.randrange(-20000, 20000).to_bytes(2, "little", signed=True)
+    with wave.open(path, "wb") as out:
+        out.setnchannels(2)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(bytes(frames))
+    return [bytes(frames[i:i + 4]) for i in range(0, len(frames), 4)]
+
+
+def read_frames(path):
+    with open(path, "rb") as raw:
+        data = raw.read()
+    return [data[i:i + 4] for i in range(0, len(data) - 3, 4)]
+
+
+def align(captured, source):
+    """Where the first sound of `captured` lies in `source`: (capture index, source index)."""
+    index = {}
+    for i in range(len(source) - 8):
+        index.setdefault(b"".join(source[i:i + 8]), i)
+    for k, frame in enumerate(captured):
+        if frame != b"\0\0\0\0":
+            at = index.get(b"".join(captured[k:k + 8]))
+            return (k, at) if at is not None else (k, None)
+    return None, None
+
+
+SILENCE = b"\0\0\0\0"
+BLOCK = 512
+
+
+def played(source, j):
+    """Frame j of what Play makes of `source` from its frame 0: blocks of 512 frames, the block
+    that crosses the end of the file filled up with silence, and the next one starting as far
+    past frame 0 as that one ran past the end."""
+    start = (j // BLOCK * BLOCK) % len(source)
+    frame = start + j % BLOCK
+    return source[frame] if frame < len(source) else SILENCE
+
+
+def walk(captured, source, start, at):
+    """Follows `captured` from `start` through what Play makes of `source`, from frame `at` of
+    the first pass on. Silence may stand in for any frame (a gap: the device found nothing
+    queued). Frames may be missing from the recording (the recorder overran on a busy machine):
+    the walk then takes up the next 8 frames further on. Returns (frames matched, gap runs, gap
+    frames, recorder skips, first frame that is nowhere ahead, frame of the first pass reached).
+    """
+    matched = runs = gap_frames = skips = 0
+    in_gap = False
+    j = at
+    k = start
+    while k < len(captured):
+        frame = captured[k]
+        if frame == played(source, j):
+            matched += 1
+            j += 1
+            in_gap = False
+        elif frame == SILENCE:
+            gap_frames += 1
+            runs += 0 if in_gap else 1
+            in_gap = True
+        else:
+            window = captured[k:k + 8]
+            ahead = next((n for n in range(j + 1, j + 10 * RATE)
+                          if all(played(source, n + m) == window[m] for m in range(len(window)))),
+                         None)
+            if ahead is None:
+                return matched, runs, gap_frames, skips, k, j
+            skips += 1
+            j = ahead
+            continue
+        k += 1
+    return matched, runs, gap_frames, skips, None, j
+
+
+class Program:
+    """Corvane on the test's display, pointed at a server's environment."""
+
+    def __init__(self, corvane, display, env, wav, folder):
+        # The test's own environment may ask for no display and no sound (ctest's does).
+        self.env = dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.err_path = os.path.join(folder, "corvane.err")
+        self.process = subprocess.Popen([corvane, wav], env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=open(self.err_path, "w"))
+        self.window = None
+        found = wait_for(lambda: self._find_window(), 20)
+        if not found:
+            raise RuntimeError("Corvane's window did not show")
+
+    def _find_window(self):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Corvane$"],
+                             env=self.env, capture_output=True, text=True).stdout.split()
+        self.window = out[0] if out else None
+        return self.window is not None
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=20)
+
+    def click(self, where):
+        self.xdotool("mousemove", "--window", self.window, str(where[0]), str(where[1]), "click",
+                     "1")
+
+    def windows(self):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                              str(self.process.pid)], env=self.env, capture_output=True,
+                             text=True).stdout.split()
+        return len(out)
+
+    def stderr(self):
+        with open(self.err_path) as err:
+            return err.read()
+
+    def terminate(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            return self.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+
+def bit_exact(corvane, display, work, kind, source, wav):
+    folder = tempfile.mkdtemp(dir=work, prefix=kind + "-")
+    server("start", kind, folder)
+    try:
+        capture = os.path.join(folder, "capture.raw")
+        server("record", folder, capture)
+        program = Program(corvane, display, server_env(folder, kind), wav, folder)
+        time.sleep(1)
+        program.click(PLAY)
+        time.sleep(8)
+        program.click(PAUSA)
+        time.sleep(1)
+        status = program.terminate()
+    finally:
+        server("stop", folder)
+    captured = read_frames(capture)
+    start, at = align(captured, source)
+    check(at == 0, f"{kind}: the sound starts at the file's frame 0 (found {at})")
+    if at is None:
+        return
+    matched, runs, gap_frames, skips, mismatch, _ = walk(captured, source, start, at)
+    check(mismatch is None, f"{kind}: every frame is the file's, bit for bit and in order "
+          f"({matched} frames, {matched / len(source):.2f} passes; first wrong: {mismatch})")
+    check(matched > 6 * RATE, f"{kind}: at least 6 s were heard ({matched / RATE:.1f} s)")
+    print(f"      {kind}: {runs} silent gaps, {gap_frames} frames; {skips} recorder overruns "
+          "(reported, not failed)")
+    check(status == 0, f"{kind}: SIGTERM ends the program with status 0 (got {status})")
+
+
+def comeback(corvane, display, work, source, wav):
+    folder = tempfile.mkdtemp(dir=work, prefix="comeback-")
+    server("start", "pulse", folder)
+    try:
+        before = os.path.join(folder, "before.raw")
+        after = os.path.join(folder, "after.raw")
+        server("record", folder, before)
+        program = Program(corvane, display, server_env(folder, "pulse"), wav, folder)
+        time.sleep(1)
+        program.click(PLAY)
+        time.sleep(3)
+        server("kill", folder)  # the recorder goes with it
+        outage = 4
+        time.sleep(outage)
+        lost = program.stderr()
+        server("revive", folder)
+        server("record", folder, after)
+        time.sleep(4)
+        said = program.stderr()
+        status = program.terminate()
+    finally:
+        server("stop", folder)
+    check("non è più disponibile" in lost, "comeback: stderr says the device was lost")
+    check("di nuovo disponibile" in said, "comeback: stderr says the device is back")
+    first = read_frames(before)
+    start, at = align(first, source)
+    if at is None:
+        check(False, "comeback: the sound before the kill is the file's")
+        return
+    matched, _, _, _, mismatch, stopped = walk(first, source, start, at)
+    check(mismatch is None, "comeback: before the kill every frame is the file's")
+    second = read_frames(after)
+    start, resumed = align(second, source)
+    check(resumed is not None, "comeback: the sound comes back by itself, and it is the file's")
+    if resumed is None:
+        return
+    matched, _, _, _, mismatch, _ = walk(second, source, start, resumed)
+    check(mismatch is None and matched > RATE,
+          f"comeback: after the restart every frame is the file's ({matched} frames)")
+    # Where play went on, against where it stopped (both in the first pass over the file): a
+    # few blocks that were on their way to the dying server may be lost, the outage must not be.
+    skipped = resumed - stopped
+    check(skipped < RATE // 2, f"comeback: play goes on from where it stopped "
+          f"({skipped} frames on; running on through the outage would be {outage * RATE})")
+    check(status == 0, f"comeback: SIGTERM ends the program with status 0 (got {status})")
+
+
+def no_hang(corvane, display, work, wav):
+    folder = tempfile.mkdtemp(dir=work, prefix="bare-")
+    server("start", "pipewire-bare", folder)
+    try:
+        program = Program(corvane, display, server_env(folder, "pipewire-bare"), wav, folder)
+        time.sleep(1)
+        program.click(PLAY)
+        time.sleep(3)
+        program.xdotool("key", "--window", program.window, "ctrl+o")
+        answered = wait_for(lambda: program.windows() > 1, 10)
+        check(answered, "no-hang: after Play the window still answers (the Apri dialog opens)")
+        if answered:
+            program.xdotool("key", "Escape")
+        said = program.stderr()
+        status = program.terminate()
+    finally:
+        server("stop", folder)
+    check("corvane:" in said, f"no-hang: stderr says why nothing plays: {said.strip()!r}")
+    check(status == 0, f"no-hang: SIGTERM ends the program with status 0 (got {status})")
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    corvane = os.path.abspath(sys.argv[1])
+    scenarios = sys.argv[2:] or ["bit-exact", "comeback", "no-hang"]
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed")
+            return 77
+    have = {kind: subprocess.run([SERVER, "available", kind]).returncode == 0
+            for kind in ("pulse", "pipewire")}
+    if not any(have.values()):
+        print("skipped: neither PulseAudio nor PipeWire is installed")
+        return 77
+
+    work = tempfile.mkdtemp(prefix="corvane-real-")
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    display = ":" + os.read(read_end, 16).decode().strip()
+    try:
+        wav = os.path.join(work, "noise.wav")
+        source = write_noise(wav, 6)  # shorter than a run: play goes over the loop point
+        for scenario in scenarios:
+            if scenario == "bit-exact":
+                for kind in ("pulse", "pipewire"):
+                    if have[kind]:
+                        bit_exact(corvane, display, work, kind, source, wav)
+            elif scenario == "comeback" and have["pulse"]:
+                comeback(corvane, display, work, source, wav)
+            elif scenario == "no-hang" and have["pipewire"]:
+                no_hang(corvane, display, work, wav)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        if not failures:
+            shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed; the servers' logs are in {work}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
