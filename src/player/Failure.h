@@ -56,4 +56,18 @@ decltype(auto) Trapped(Body&& body) {
   }
 }
 
+/// Runs `body`; whatever it throws ends here, unreported. The trap of a step whose failure the
+/// program ignores: an entry from the toolkit or the audio thread (no exception may cross into
+/// either), a step that leaves things as they were when it fails, a report that has nowhere
+/// left to go. Returns whether `body` ran to its end.
+template <typename Body>
+bool Swallowed(Body&& body) noexcept {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace corvane

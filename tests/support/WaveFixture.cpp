@@ -1,14 +1,19 @@
 #include "support/WaveFixture.h"
 
+#include <concepts>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
+#include "player/LittleEndian.h"
+
 namespace corvane::testing {
 
 namespace {
-void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-  for (int b = 0; b < bytes; ++b) out.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+template <std::integral T>
+void Put(std::vector<std::uint8_t>& out, T value) {
+  out.resize(out.size() + sizeof(T));
+  StoreLittleEndian(out.data() + out.size() - sizeof(T), value);
 }
 void PutTag(std::vector<std::uint8_t>& out, const std::string& tag) {
   for (std::size_t i = 0; i < 4; ++i)
@@ -24,18 +29,18 @@ std::vector<std::uint8_t> WaveHeaderBytes(const WaveSpec& spec) {
       spec.dataSize >= 0 ? spec.dataSize : static_cast<std::int32_t>(spec.data.size());
   std::vector<std::uint8_t> out;
   PutTag(out, "RIFF");
-  Put(out, static_cast<std::uint32_t>(36 + static_cast<std::int64_t>(dataSize)), 4);
+  Put(out, static_cast<std::uint32_t>(36 + static_cast<std::int64_t>(dataSize)));
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
-  Put(out, 16, 4);
-  Put(out, static_cast<std::uint16_t>(spec.audioFormat), 2);
-  Put(out, static_cast<std::uint16_t>(spec.numChannels), 2);
-  Put(out, static_cast<std::uint32_t>(spec.sampleRate), 4);
-  Put(out, static_cast<std::uint32_t>(spec.sampleRate * blockAlign), 4);
-  Put(out, static_cast<std::uint16_t>(blockAlign), 2);
-  Put(out, static_cast<std::uint16_t>(spec.bitsPerSample), 2);
+  Put(out, std::uint32_t{16});
+  Put(out, spec.audioFormat);
+  Put(out, spec.numChannels);
+  Put(out, spec.sampleRate);
+  Put(out, static_cast<std::int32_t>(spec.sampleRate * blockAlign));
+  Put(out, blockAlign);
+  Put(out, spec.bitsPerSample);
   PutTag(out, spec.dataTag);
-  Put(out, static_cast<std::uint32_t>(dataSize), 4);
+  Put(out, dataSize);
   return out;
 }
 
@@ -48,13 +53,13 @@ std::vector<std::uint8_t> WaveBytes(const WaveSpec& spec) {
 
 std::vector<std::uint8_t> Bytes16(const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> out;
-  for (std::int16_t s : samples) Put(out, static_cast<std::uint16_t>(s), 2);
+  for (std::int16_t s : samples) Put(out, s);
   return out;
 }
 
 std::vector<std::uint8_t> Bytes32(const std::vector<std::int32_t>& samples) {
   std::vector<std::uint8_t> out;
-  for (std::int32_t s : samples) Put(out, static_cast<std::uint32_t>(s), 4);
+  for (std::int32_t s : samples) Put(out, s);
   return out;
 }
 
