@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "audio/BufferRing.h"
+#include "ui/Toolkit.h"
+#include "wave/WaveHeader.h"
+
 namespace corvane {
 
 /// What --render plays: the file, where it goes, the three sliders and how many blocks.
 struct RenderSettings {
-  std::string input, output;                            ///< in the file system's bytes
-  std::int32_t cutoff = 50, lowGain = 0, highGain = 0;  ///< slCF, slPL, slPH: 0..100
-  std::int64_t blocks = -1;  ///< blocks of 512 frames; -1: one pass over the file
+  std::string input, output;  ///< in the file system's bytes
+  /// slCF, slPL, slPH: 0..100; unless given, where the window starts them
+  std::int32_t cutoff = StartingPosition(SliderId::slCF);
+  std::int32_t lowGain = StartingPosition(SliderId::slPL);
+  std::int32_t highGain = StartingPosition(SliderId::slPH);
+  std::int64_t blocks = -1;  ///< blocks of kBlockFrames frames; -1: one pass over the file
 };
 
 struct CommandLine {
@@ -23,8 +30,9 @@ struct CommandLine {
   std::string problem;    ///< Misuse: what was wrong, in Italian
 };
 
-/// The most blocks one WAV file can hold: its sizes are 32-bit.
-constexpr std::int64_t kMaxRenderBlocks = (0xFFFFFFFFll - 36) / (512 * 4);
+/// The most blocks one WAV file can hold: its sizes are 32-bit, and the RIFF chunk's counts the
+/// header's last 36 bytes too.
+constexpr std::int64_t kMaxRenderBlocks = (0xFFFFFFFFll - (kWaveHeaderSize - 8)) / kSlotBytes;
 
 /// Reads the arguments that follow the program's name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -12,8 +12,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::int32_t kBlockFrames = 512;
-
 /// One channel's per-frame values, as the record holds them.
 struct ChannelValues {
   float Charge, CapVoltage, Current, LowBand, HighBand;
@@ -73,7 +71,7 @@ void RunBlock(PlayerState& player, std::int32_t slotIndex, ChannelValues& left,
   ClearScope();
   Toolkit& toolkit = CurrentToolkit();  // the one ClearScope has just used
 
-  std::int16_t* slot = slotIndex >= 0 && slotIndex < 4
+  std::int16_t* slot = slotIndex >= 0 && slotIndex < kSlotCount
                            ? Ring().SlotSamples[static_cast<std::size_t>(slotIndex)].data()
                            : nullptr;
   // Nothing that runs inside a block (the scope included) changes these.

@@ -25,4 +25,10 @@ void ApplyLowGain() { Player().LowGain = MapSlider(SliderId::slPL, 100, 100.0); 
 
 void ApplyHighGain() { Player().HighGain = MapSlider(SliderId::slPH, 100, 100.0); }
 
+void ApplySliders() {
+  ApplyLowGain();
+  ApplyHighGain();
+  ApplyCutoff();
+}
+
 }  // namespace corvane

@@ -7,4 +7,8 @@ void ApplyCutoff();
 void ApplyLowGain();
 void ApplyHighGain();
 
+/// The three mappings from where the sliders stand, in the start-up's order: low gain, high
+/// gain, cutoff.
+void ApplySliders();
+
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "scope/Scope.h"
 
+#include "audio/BufferRing.h"
 #include "player/PlayerState.h"
 
 namespace corvane {
@@ -48,6 +49,7 @@ void DrawScopeFrameOn(Toolkit& toolkit, PlayerState& player, std::int32_t i, std
   player.LastRightOutY = yRightOut;
 }
 
-void RescaleScope() { CurrentToolkit().SetScale(512.0f, 131072.0f); }
+// One block across, and the two halves' 65536 units each down.
+void RescaleScope() { CurrentToolkit().SetScale(static_cast<float>(kBlockFrames), 131072.0f); }
 
 }  // namespace corvane

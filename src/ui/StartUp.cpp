@@ -9,9 +9,7 @@ void RunStartUp() {
   // The hook goes in first so that a device notification can never reach the window's own
   // procedure; the mappings then turn the sliders' starting positions into the parameters.
   InstallNotificationHook();
-  ApplyLowGain();
-  ApplyHighGain();
-  ApplyCutoff();
+  ApplySliders();
 }
 
 }  // namespace corvane

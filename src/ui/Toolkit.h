@@ -20,6 +20,11 @@ struct WindowMessage {
 };
 using Colour = std::uint32_t;  // 0x00BBGGRR
 enum class SliderId { slCF, slPL, slPH };
+/// Where a slider stands when the window opens: the cutoff in the middle of 0..100, the gains
+/// at 0, the top, where a band passes whole.
+constexpr std::int32_t StartingPosition(SliderId slider) {
+  return slider == SliderId::slCF ? 50 : 0;
+}
 enum class WindowState { Normal, Minimized, Maximized };
 inline constexpr int kTwipsPerPixel = 15;  // the form's unit: 1/1440 inch at 96 dots per inch
 

@@ -28,12 +28,10 @@ inline void SetSliders(RecordingToolkit& toolkit, std::int32_t cutoff, std::int3
                        std::int32_t highGain) {
   toolkit.sliders = {
       {SliderId::slCF, cutoff}, {SliderId::slPL, lowGain}, {SliderId::slPH, highGain}};
-  ApplyLowGain();
-  ApplyHighGain();
-  ApplyCutoff();
+  ApplySliders();
 }
 
-inline std::array<std::int16_t, 1024>& Slot(std::size_t index) {
+inline std::array<std::int16_t, kSlotValues>& Slot(std::size_t index) {
   return Ring().SlotSamples.at(index);
 }
 
