@@ -9,25 +9,23 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "audio/Notifications.h"
 #include "audio/Playback.h"
 #include "audio/WaveOut.h"
 #include "audio/sdl/SdlWaveOut.h"
-#include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
-#include "support/NoOpToolkit.h"
+#include "support/PostedMessages.h"
 #include "support/WaveFixture.h"
+#include "ui/NoOpToolkit.h"
+#include "ui/StartUp.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane {
@@ -37,42 +35,32 @@ using Clock = std::chrono::steady_clock;
 
 // A window that does nothing visible but runs posted messages through its installed
 // procedure, as a message loop would, waking when one arrives.
-class LoopToolkit : public testing::NoOpToolkit {
+class LoopToolkit : public NoOpToolkit {
  public:
   std::string path;
   std::uint64_t dones = 0, opens = 0, closes = 0;
 
+  WindowHandle Handle() override { return 1; }
   std::string ShowOpenDialog() override { return path; }
   WindowProc ReplaceWindowProc(WindowHandle, WindowProc proc) override {
-    WindowProc old = proc_;
-    proc_ = proc;
-    return old;
+    return std::exchange(proc_, proc);
   }
   void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                          std::intptr_t lParam) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      queue_.push_back({window, msg, wParam, lParam});
-    }
-    arrived_.notify_one();
+    posted_.Post({window, msg, wParam, lParam});
   }
 
   /// Runs the loop until `until`.
   void RunUntil(Clock::time_point until) {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      while (!queue_.empty()) {
-        const WindowMessage m = queue_.front();
-        queue_.pop_front();
-        lock.unlock();
+      for (const WindowMessage& m : posted_.Take()) {
         dones += m.msg == MM_WOM_DONE;
         opens += m.msg == MM_WOM_OPEN;
         closes += m.msg == MM_WOM_CLOSE;
         proc_(m.window, m.msg, m.wParam, m.lParam);
-        lock.lock();
       }
       if (Clock::now() >= until) return;
-      arrived_.wait_until(lock, until);
+      posted_.WaitUntil(until);
     }
   }
 
@@ -81,9 +69,7 @@ class LoopToolkit : public testing::NoOpToolkit {
     return 0;
   }
   WindowProc proc_ = &Nothing;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::deque<WindowMessage> queue_;
+  testing::PostedMessages posted_;
 };
 
 double CpuSeconds() {
@@ -122,10 +108,7 @@ int Run(double steadySeconds, int presses, unsigned seed) {
   {
     SdlWaveOut backend(window);
     SetWaveOutBackend(&backend);
-    InstallNotificationHook();
-    ApplyLowGain();
-    ApplyHighGain();
-    ApplyCutoff();
+    RunStartUp();
     OpenCommand();
     std::printf("driver %s, file %d frames at %d Hz\n", std::getenv("SDL_AUDIODRIVER"),
                 Player().FrameCount, Player().Header.SampleRate);

@@ -10,23 +10,24 @@
 #include "dsp/BlockProcessor.h"
 #include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
-#include "support/NoOpToolkit.h"
+#include "ui/NoOpToolkit.h"
 
 namespace corvane::bench {
 namespace {
 
-using testing::NoOpToolkit;
-
-constexpr std::int32_t kBlockFrames = 512;
+/// A window that does nothing but count the lines the scope asks it to draw.
+class CountingToolkit : public NoOpToolkit {
+ public:
+  std::int64_t linesDrawn = 0;
+  void DrawLine(float, float, float, float, Colour) override { ++linesDrawn; }
+};
 
 // A loaded file as the loader leaves it (513 spare entries when the length is not a whole
 // number of blocks) and the sliders at their starting positions.
-void LoadBenchFile(NoOpToolkit& toolkit, std::int32_t frames) {
+void LoadBenchFile(Toolkit& toolkit, std::int32_t frames) {
   Player() = {};
   SetToolkit(&toolkit);
-  ApplyLowGain();
-  ApplyHighGain();
-  ApplyCutoff();
+  ApplySliders();
   BenchSignal signal = MakeBenchSignal(frames);
   const std::size_t spare = frames % kBlockFrames == 0 ? 0 : kBlockFrames + 1;
   signal.left.resize(signal.left.size() + spare);
@@ -38,12 +39,12 @@ void LoadBenchFile(NoOpToolkit& toolkit, std::int32_t frames) {
 }
 
 void BM_OneBlock(benchmark::State& state) {
-  NoOpToolkit toolkit;
+  CountingToolkit toolkit;
   LoadBenchFile(toolkit, 60 * kBenchRate);
   std::int32_t slot = 0;
   for (auto _ : state) {
     ProcessBlock(slot);
-    slot = (slot + 1) & 3;
+    slot = (slot + 1) % kSlotCount;
     benchmark::DoNotOptimize(Ring().SlotSamples[0].data());
   }
   if (Player().LeftCharge == 0.0f) state.SkipWithError("a block failed");
@@ -52,7 +53,7 @@ void BM_OneBlock(benchmark::State& state) {
   state.counters["realtime_x"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames / kBenchRate,
                          benchmark::Counter::kIsRate);
-  state.counters["lines"] = toolkit.linesDrawn;
+  state.counters["lines"] = static_cast<double>(toolkit.linesDrawn);
   SetToolkit(nullptr);
 }
 BENCHMARK(BM_OneBlock);
@@ -64,7 +65,7 @@ void BM_TenMinuteFile(benchmark::State& state) {
   for (auto _ : state) {
     Player().FramePos = 0;
     Player().LeftCharge = Player().RightCharge = 0.0f;
-    for (std::int32_t block = 0; block < blocks; ++block) ProcessBlock(block & 3);
+    for (std::int32_t block = 0; block < blocks; ++block) ProcessBlock(block % kSlotCount);
     benchmark::DoNotOptimize(Ring().SlotSamples[0].data());
   }
   if (Player().FramePos != (blocks * kBlockFrames) % kTenMinutesOfFrames)

@@ -7,14 +7,14 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "player/Failure.h"
-#include "support/NoOpToolkit.h"
+#include "support/PostedMessages.h"
+#include "ui/NoOpToolkit.h"
 
 namespace corvane::testing {
 
@@ -37,8 +37,9 @@ class RecordingToolkit : public NoOpToolkit {
   float scaleWidth = 0, scaleHeight = 0;
 
   // --- what the window answers
-  std::map<SliderId, std::int32_t> sliders{
-      {SliderId::slCF, 50}, {SliderId::slPL, 0}, {SliderId::slPH, 0}};
+  std::map<SliderId, std::int32_t> sliders{{SliderId::slCF, StartingPosition(SliderId::slCF)},
+                                           {SliderId::slPL, StartingPosition(SliderId::slPL)},
+                                           {SliderId::slPH, StartingPosition(SliderId::slPH)}};
   std::deque<std::string> dialogAnswers;  // empty: the dialog is cancelled
   float pictureLeft = 3600, pictureTop = 840, pictureWidth = 6855, pictureHeight = 4575;
   float innerWidth = 10560, innerHeight = 5865;
@@ -124,17 +125,11 @@ class RecordingToolkit : public NoOpToolkit {
   }
   void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                          std::intptr_t lParam) override {
-    std::lock_guard<std::mutex> lock(postedMutex_);
-    posted_.push_back({window, msg, wParam, lParam});
+    posted_.Post({window, msg, wParam, lParam});
   }
 
   /// Takes the messages posted so far (from any thread).
-  std::vector<WindowMessage> TakePosted() {
-    std::lock_guard<std::mutex> lock(postedMutex_);
-    std::vector<WindowMessage> taken(posted_.begin(), posted_.end());
-    posted_.clear();
-    return taken;
-  }
+  std::vector<WindowMessage> TakePosted() { return posted_.Take(); }
 
   /// Runs every posted message through the installed window procedure, as the window's
   /// message loop would; returns how many were delivered.
@@ -158,8 +153,7 @@ class RecordingToolkit : public NoOpToolkit {
     return text;
   }
 
-  std::mutex postedMutex_;
-  std::deque<WindowMessage> posted_;
+  PostedMessages posted_;
 };
 
 /// Installs a fresh RecordingToolkit and a zeroed player for the test's lifetime.
