@@ -15,14 +15,14 @@
 #include <thread>
 
 #include "audio/BufferRing.h"
-#include "audio/Notifications.h"
 #include "audio/Playback.h"
 #include "audio/SdlTestSupport.h"
 #include "audio/sdl/SdlWaveOut.h"
-#include "dsp/FilterControls.h"
+#include "player/LittleEndian.h"
 #include "player/PlayerState.h"
 #include "support/RecordingWaveOut.h"
 #include "support/WaveFixture.h"
+#include "ui/StartUp.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane {
@@ -31,8 +31,8 @@ namespace {
 using testing::Samples;
 using testing::TempDir;
 
-constexpr std::int32_t kFrames = 3000;  // not whole blocks: the loop wraps mid-block
-constexpr std::size_t kSlotValues = 1024;
+constexpr std::int32_t kFrames = 3000;      // not whole blocks: the loop wraps mid-block
+constexpr std::size_t kSlot = kSlotValues;  // values in a slot, as the counts below take them
 
 testing::WaveSpec Tone(std::int32_t sampleRate) {
   Samples interleaved;
@@ -70,32 +70,29 @@ Samples PlayOnDiskDriver(const std::string& path, const std::string& capture, st
   testing::ToolkitScope scope;
   testing::RecordingToolkit& toolkit = scope.toolkit();
   toolkit.sliders = {{SliderId::slCF, cf}, {SliderId::slPL, pl}, {SliderId::slPH, ph}};
-  InstallNotificationHook();
-  ApplyLowGain();
-  ApplyHighGain();
-  ApplyCutoff();
+  RunStartUp();
   toolkit.dialogAnswers.push_back(path);
   OpenCommand();
   SdlWaveOut backend(toolkit);
   testing::BackendScope installed(backend);
   SDL_setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-  played = 4 * kSlotValues;  // the four slots queued at Play
+  played = 4 * kSlot;  // the four slots queued at Play
   PlayCommand();
   auto deliver = [&] {
     for (const WindowMessage& m : toolkit.TakePosted()) {
       toolkit.windowProc(m.window, m.msg, m.wParam, m.lParam);
-      if (m.msg == MM_WOM_DONE && Player().DeviceHandle != 0) played += kSlotValues;
+      if (m.msg == MM_WOM_DONE && Player().DeviceHandle != 0) played += kSlot;
     }
   };
   // Counted in blocks rather than seconds: a loaded machine plays the same stream, later.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (played < 94 * kSlotValues && std::chrono::steady_clock::now() < deadline) {
+  while (played < 94 * kSlot && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     deliver();
   }
   PauseCommand();
   deliver();
-  played -= 4 * kSlotValues;  // the last four DONEs: their slots were refilled, not all played
+  played -= 4 * kSlot;  // the last four DONEs: their slots were refilled, not all played
   return testing::ReadStream(capture);
 }
 
@@ -118,16 +115,16 @@ TEST(Render, WritesBitForBitWhatTheDevicePlaysAfterPlay) {
     Ring() = {};
     ASSERT_EQ(RunRender(settings), 0);
     const std::vector<std::uint8_t> file = ReadBytes(settings.output);
-    ASSERT_EQ(file.size(), 44u + 200u * 2048u);
+    ASSERT_EQ(file.size(), 44u + 200u * kSlotBytes);
 
     // The device's stream: the four slots queued at Play, as they were (silent), then blocks.
-    Samples expected(4 * kSlotValues, 0);
+    Samples expected(4 * kSlot, 0);
     for (std::size_t i = 44; i + 1 < file.size(); i += 2)
-      expected.push_back(static_cast<std::int16_t>(file[i] | file[i + 1] << 8));
+      expected.push_back(LoadLittleEndian<std::int16_t>(&file[i]));
     std::size_t played = 0;
     const Samples captured =
         PlayOnDiskDriver(input, (dir.path() / "play.raw").string(), c.cf, c.pl, c.ph, played);
-    ASSERT_GE(played, 90 * kSlotValues) << "the device stopped handing slots back";
+    ASSERT_GE(played, 90 * kSlot) << "the device stopped handing slots back";
     testing::ExpectPlayed(captured, expected, played);
   }
 }
@@ -139,15 +136,10 @@ TEST(Render, WritesACanonicalHeaderAndOnePassRoundedUpToWholeBlocks) {
   settings.output = (dir.path() / "resa.wav").string();
   ASSERT_EQ(RunRender(settings), 0);
   const std::vector<std::uint8_t> file = ReadBytes(settings.output);
-  const std::uint32_t dataBytes = 6 * 2048;  // 3000 frames: six blocks of 512
+  const std::uint32_t dataBytes = 6 * kSlotBytes;  // 3000 frames: six blocks
   ASSERT_EQ(file.size(), 44u + dataBytes);
-  auto u32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
-                                      file[at + 3] << 24);
-  };
-  auto u16 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8);
-  };
+  auto u32 = [&](std::size_t at) { return LoadLittleEndian<std::uint32_t>(&file[at]); };
+  auto u16 = [&](std::size_t at) { return LoadLittleEndian<std::uint16_t>(&file[at]); };
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
   EXPECT_EQ(u32(4), 36 + dataBytes);
   EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 16), "WAVEfmt ");
