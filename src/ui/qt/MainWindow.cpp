@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,19 +23,19 @@
 #include <QToolTip>
 #include <QUrl>
 #include <cmath>
-#include <exception>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "audio/Playback.h"
-#include "dsp/Cutoff.h"
 #include "dsp/FilterControls.h"
 #include "player/Failure.h"
-#include "player/PlayerState.h"
 #include "scope/Scope.h"
 #include "ui/Layout.h"
+#include "ui/SliderToolTips.h"
 #include "ui/qt/ScopeCanvas.h"
+#include "wave/WaveHeaderFields.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane {
@@ -45,68 +44,19 @@ namespace {
 
 constexpr int kStatusBarHeight = 375 / kTwipsPerPixel;
 
-const char* const kCaptions[13] = {"ChunkID",       "ChunkSize",   "Format",        "Subchunk1ID",
-                                   "Subchunk1Size", "AudioFormat", "NumChannels",   "SampleRate",
-                                   "ByteRate",      "BlockAlign",  "BitsPerSample", "Subchunk2ID",
-                                   "Subchunk2Size"};
-
 QRect Twips(int left, int top, int width, int height) {
   return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
                height / kTwipsPerPixel);
 }
 
 /// Texts come as bytes: the player's own are UTF-8, but a header tag is four bytes of whatever
-/// the file holds, which the form shows in the platform's 8-bit character set.
+/// the file holds, shown byte for byte as Latin-1 when it is no UTF-8.
 QString FromBytes(const std::string& text) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
   if (!utf8.hasError()) return decoded;
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-/// Runs a notification's routine. The routines have their own traps; whatever still comes out
-/// of one must not cross into Qt, and the form would ignore it.
-template <typename Routine>
-void Notify(Routine&& routine) {
-  try {
-    routine();
-  } catch (...) {
-  }
-}
-
-/// The procedure the window starts with: it handles every message by doing nothing.
-std::intptr_t OwnWindowProc(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) {
-  return 0;
-}
-
-const QEvent::Type kWindowMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// A message posted from the audio thread is handed to the window's thread through Qt's event
-// queue, whose lock ThreadSanitizer cannot see (Qt waits on futexes of its own). Tell it about
-// the hand-off, so that it checks the message's fields instead of reporting them.
-#if defined(__SANITIZE_THREAD__)
-#define CORVANE_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define CORVANE_TSAN 1
-#endif
-#endif
-#ifdef CORVANE_TSAN
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-char handOffPoint;  // one point for every message: Qt reads an event before it is ours
-void HandOff() { __tsan_release(&handOffPoint); }
-void TakeOver() { __tsan_acquire(&handOffPoint); }
-#else
-void HandOff() {}
-void TakeOver() {}
-#endif
-
-struct MessageEvent : QEvent {
-  explicit MessageEvent(const WindowMessage& message)
-      : QEvent(kWindowMessageEvent), message(message) {}
-  WindowMessage message;
-};
 
 const char* const kLastFolderKey = "dialog/lastFolder";
 
@@ -121,34 +71,10 @@ QString DraggedFile(const QMimeData* data) {
   return QFileInfo(path).isFile() ? path : QString();
 }
 
-QString CutoffToolTip() {
-  const QLocale italian(QLocale::Italian, QLocale::Italy);
-  // The record holds 0 before any file, and a file that says 0 cannot play: show what the
-  // slider means at the usual rate.
-  const std::int32_t rate = Player().Header.SampleRate != 0 ? Player().Header.SampleRate : 44100;
-  const Cutoff cutoff = LowBandCutoff(Player().Resistance, rate);
-  switch (cutoff.Kind) {
-    case CutoffKind::Frequency:
-      return QStringLiteral("Frequenza di taglio: %1 Hz")
-          .arg(italian.toString(static_cast<qlonglong>(std::lround(cutoff.Hertz))));
-    case CutoffKind::AboveNyquist:
-      return QStringLiteral("Frequenza di taglio: oltre %1 Hz")
-          .arg(italian.toString(static_cast<qlonglong>(rate / 2)));
-    case CutoffKind::Unstable:
-      break;
-  }
-  return QStringLiteral("Frequenza di taglio: nessuna, il filtro è instabile a %1 Hz")
-      .arg(italian.toString(static_cast<qlonglong>(rate)));
-}
-
-QString GainToolTip(const QString& band, float gain) {
-  return QStringLiteral("%1: %2%").arg(band).arg(std::lround(double{gain} * 100.0));
-}
-
-QSlider* MakeSlider(QWidget* parent, Qt::Orientation orientation, int value, int tickInterval) {
+QSlider* MakeSlider(QWidget* parent, SliderId id, Qt::Orientation orientation, int tickInterval) {
   auto* slider = new QSlider(orientation, parent);
   slider->setRange(0, 100);
-  slider->setValue(value);
+  slider->setValue(StartingPosition(id));
   slider->setSingleStep(1);
   slider->setPageStep(5);
   slider->setTickInterval(tickInterval);
@@ -165,7 +91,7 @@ QSlider* MakeSlider(QWidget* parent, Qt::Orientation orientation, int value, int
 
 }  // namespace
 
-MainWindow::MainWindow() : windowProc_(&OwnWindowProc) {
+MainWindow::MainWindow() : messages_(*this, reinterpret_cast<WindowHandle>(this)) {
   setWindowTitle(QStringLiteral("Corvane"));
   CreateControls();
   ConnectNotifications();
@@ -189,19 +115,20 @@ void MainWindow::CreateControls() {
     return b;
   };
   cmdApri = button("Apri", 120);
-  slPL = MakeSlider(this, Qt::Vertical, 0, 20);
+  slPL = MakeSlider(this, SliderId::slPL, Qt::Vertical, 20);
   slPL->setGeometry(Twips(1680, -120, 615, 975));
-  slPH = MakeSlider(this, Qt::Vertical, 0, 20);
+  slPH = MakeSlider(this, SliderId::slPH, Qt::Vertical, 20);
   slPH->setGeometry(Twips(2400, -120, 615, 975));
-  slCF = MakeSlider(this, Qt::Horizontal, 50, 10);
+  slCF = MakeSlider(this, SliderId::slCF, Qt::Horizontal, 10);
   slCF->setGeometry(Twips(3120, 120, 1455, 495));
   cmdPlay = button("Play", 4800);
   cmdPause = button("Pausa", 6240);
   cmdStop = button("Stop", 7680);
 
-  for (int n = 0; n < 13; ++n) {
+  for (int n = 0; n < kWaveHeaderFieldCount; ++n) {
     const int top = 840 + 360 * n;
-    Label[n] = new QLabel(QString::fromLatin1(kCaptions[n]), this);
+    const std::string_view caption = kWaveHeaderCaptions[static_cast<std::size_t>(n)];
+    Label[n] = new QLabel(QString::fromLatin1(caption.data(), std::ssize(caption)), this);
     Label[n]->move(120 / kTwipsPerPixel, top / kTwipsPerPixel);
     Label[n]->adjustSize();
     Text[n] = new QLineEdit(this);
@@ -224,18 +151,20 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::ConnectNotifications() {
+  // The commands end their own failures; the routines below them do not, and what they throw
+  // must not cross into Qt: the form ignores it.
   connect(cmdApri, &QPushButton::clicked, this, [this] {
-    Notify(OpenCommand);
+    OpenCommand();
     UpdateToolTips();  // a new file may have a new sample rate
   });
-  connect(cmdPlay, &QPushButton::clicked, this, [] { Notify(PlayCommand); });
-  connect(cmdPause, &QPushButton::clicked, this, [] { Notify(PauseCommand); });
-  connect(cmdStop, &QPushButton::clicked, this, [] { Notify(StopCommand); });
+  connect(cmdPlay, &QPushButton::clicked, this, [] { PlayCommand(); });
+  connect(cmdPause, &QPushButton::clicked, this, [] { PauseCommand(); });
+  connect(cmdStop, &QPushButton::clicked, this, [] { StopCommand(); });
   // Change: the value moved (a key, a page click, a wheel step, a drag let go). Click: a mouse
   // click on the slider, also one that leaves the thumb where it is (see eventFilter).
-  connect(slCF, &QSlider::valueChanged, this, [] { Notify(ApplyCutoff); });
-  connect(slPL, &QSlider::valueChanged, this, [] { Notify(ApplyLowGain); });
-  connect(slPH, &QSlider::valueChanged, this, [] { Notify(ApplyHighGain); });
+  connect(slCF, &QSlider::valueChanged, this, [] { Swallowed(ApplyCutoff); });
+  connect(slPL, &QSlider::valueChanged, this, [] { Swallowed(ApplyLowGain); });
+  connect(slPH, &QSlider::valueChanged, this, [] { Swallowed(ApplyHighGain); });
   // After the mappings, so that the tooltips show the values just applied; a tip on the
   // screen follows keyboard and wheel steps too.
   for (QSlider* slider : {slCF, slPL, slPH})
@@ -245,7 +174,7 @@ void MainWindow::ConnectNotifications() {
         QToolTip::showText(QCursor::pos(), slider->toolTip(), slider);
     });
   for (QSlider* slider : {slCF, slPL, slPH}) slider->installEventFilter(this);
-  connect(Picture1, &ScopeCanvas::Resized, this, [] { Notify(RescaleScope); });
+  connect(Picture1, &ScopeCanvas::Resized, this, [] { Swallowed(RescaleScope); });
 }
 
 void MainWindow::SetTabOrder() {
@@ -283,14 +212,14 @@ void MainWindow::AddShortcuts() {
 }
 
 void MainWindow::UpdateToolTips() {
-  slCF->setToolTip(CutoffToolTip());
-  slPL->setToolTip(GainToolTip(QStringLiteral("Guadagno dei bassi"), Player().LowGain));
-  slPH->setToolTip(GainToolTip(QStringLiteral("Guadagno degli acuti"), Player().HighGain));
+  slCF->setToolTip(QString::fromStdString(SliderToolTip(SliderId::slCF)));
+  slPL->setToolTip(QString::fromStdString(SliderToolTip(SliderId::slPL)));
+  slPH->setToolTip(QString::fromStdString(SliderToolTip(SliderId::slPH)));
 }
 
 void MainWindow::OpenFile(const std::string& path) {
   pendingPath_ = path;
-  Notify(OpenCommand);
+  OpenCommand();
   pendingPath_.reset();  // also when the command ended before asking for it
   UpdateToolTips();
 }
@@ -342,33 +271,25 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     // The release is seen before the slider handles it: the mapping runs on the value it has,
     // and again through valueChanged if the release moves it.
-    if (watched == slCF) Notify(ApplyCutoff);
-    if (watched == slPL) Notify(ApplyLowGain);
-    if (watched == slPH) Notify(ApplyHighGain);
+    if (watched == slCF) Swallowed(ApplyCutoff);
+    if (watched == slPL) Swallowed(ApplyLowGain);
+    if (watched == slPH) Swallowed(ApplyHighGain);
   }
   return QWidget::eventFilter(watched, event);
 }
 
-bool MainWindow::event(QEvent* event) {
-  TakeOver();
-  if (event->type() == kWindowMessageEvent) {
-    const WindowMessage& m = static_cast<const MessageEvent*>(event)->message;
-    Notify([&] { windowProc_(m.window, m.msg, m.wParam, m.lParam); });
-    return true;
-  }
-  return QWidget::event(event);
-}
+bool MainWindow::event(QEvent* event) { return messages_.Deliver(event) || QWidget::event(event); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   DockStatusBar();
-  Notify(ApplyLayout);
+  Swallowed(ApplyLayout);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // Minimizing or restoring is a Resize of the form even when the size stays the same.
-  if (event->type() == QEvent::WindowStateChange) Notify(ApplyLayout);
+  if (event->type() == QEvent::WindowStateChange) Swallowed(ApplyLayout);
 }
 
 // --- Toolkit
@@ -376,7 +297,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::SetStatusText(const std::string& text) { Panel1->setText(FromBytes(text)); }
 
 void MainWindow::SetBoxText(int box, const std::string& text) {
-  if (box < 1 || box > 13) throw Failure(FailureKind::IndexOutOfRange);
+  if (box < 1 || box > kWaveHeaderFieldCount) throw Failure(FailureKind::IndexOutOfRange);
   Text[static_cast<std::size_t>(box - 1)]->setText(FromBytes(text));
 }
 
@@ -466,19 +387,12 @@ void MainWindow::ShowMessageBox(const std::string& text, const std::string& titl
 void MainWindow::PumpEvents() { QCoreApplication::processEvents(); }
 
 WindowProc MainWindow::ReplaceWindowProc(WindowHandle window, WindowProc proc) {
-  if (window != Handle() || proc == nullptr) return nullptr;  // not this window: nothing done
-  WindowProc previous = windowProc_;
-  windowProc_ = proc;
-  return previous;
+  return messages_.Replace(window, proc);
 }
 
 void MainWindow::PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                                    std::intptr_t lParam) {
-  // Safe from any thread: Qt queues the event and delivers it on the window's thread.
-  if (window != Handle()) return;
-  auto* message = new MessageEvent({window, msg, wParam, lParam});
-  HandOff();
-  QCoreApplication::postEvent(this, message);
+  messages_.Post(window, msg, wParam, lParam);
 }
 
 }  // namespace corvane

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "ui/Toolkit.h"
+#include "ui/qt/WindowMessagePort.h"
+#include "wave/WaveHeaderFields.h"
 
 class QLabel;
 class QLineEdit;
@@ -69,8 +71,8 @@ class MainWindow : public QWidget, public Toolkit {
   QSlider* slCF;
   QSlider* slPL;
   QSlider* slPH;
-  std::array<QLabel*, 13> Label{};    // Label[0] is Label1
-  std::array<QLineEdit*, 13> Text{};  // Text[0] is Text1
+  std::array<QLabel*, kWaveHeaderFieldCount> Label{};    // Label[0] is Label1
+  std::array<QLineEdit*, kWaveHeaderFieldCount> Text{};  // Text[0] is Text1
   ScopeCanvas* Picture1;
   QStatusBar* SB1;
   QLabel* Panel1;  // the status bar's one text panel
@@ -95,7 +97,7 @@ class MainWindow : public QWidget, public Toolkit {
   void UpdateToolTips();
   void RememberFolder(const std::string& path);
 
-  WindowProc windowProc_;
+  WindowMessagePort messages_;
   std::optional<std::string> pendingPath_;  // the next Apri's answer, in place of the dialog's
 };
 
