@@ -1,5 +1,5 @@
 // Corvane's start: the command line (and the render, which needs no window), the window, the
-// sound backend, the window's Load, a file named on the command line, then the event loop.
+// sound backend, the start-up sequence, a file named on the command line, then the event loop.
 
 #include <QApplication>
 #include <QIcon>
@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
       // Declared after the window so that it goes first: its audio thread posts to the window.
       corvane::SdlWaveOut backend(window);
       corvane::SetWaveOutBackend(&backend);
-      corvane::RunStartUp();  // the window's Load, before it is first shown
+      corvane::RunStartUp();  // once, before the window is first shown
       window.show();
       if (!command.file.empty())  // once the window is up, so that the load shows its progress
         QTimer::singleShot(0, &window, [&window, &command] { window.OpenFile(command.file); });

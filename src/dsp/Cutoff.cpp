@@ -5,8 +5,8 @@
 
 namespace corvane {
 
-// The filter's frame (see RcFilter.cpp) charges Q by Q' = Q + (x - 2Q) / R * dt, and its low
-// band is V = 2Q taken before the update. With k = 2 dt / R and p = 1 - k:
+// The filter's frame (FilterChannel in BlockProcessor.cpp) charges Q by Q' = Q + (x - 2Q) / R * dt,
+// and its low band is V = 2Q taken before the update. With k = 2 dt / R and p = 1 - k:
 //   V[n+1] = p V[n] + k x[n]        so        H(z) = k z^-1 / (1 - p z^-1)
 // and at the angular frequency w (radians per frame)
 //   |H|^2 = k^2 / |1 - p e^-jw|^2 = k^2 / (1 - 2 p cos w + p^2).

@@ -2,6 +2,8 @@
 
 namespace corvane {
 
-void RunStartUp();  // the window's Load: hook, then the three mappings
+/// What the window does once, before it is first shown: the notification hook, then the three
+/// slider mappings.
+void RunStartUp();
 
 }  // namespace corvane
