@@ -51,23 +51,46 @@ void StartPlaying(RecordingToolkit& toolkit) {
   FillSlots(kOld);
 }
 
-TEST(ProcessBlockFailure, ASampleRateOfZeroOnlyResetsTheCharges) {
-  ToolkitScope scope;
-  RecordingToolkit& toolkit = scope.toolkit();
-  StartPlaying(toolkit);
-  Player().FramePos = 700;
-  Player().SamplePeriod = 0.25f;
-  Player().Header.SampleRate = 0;
-  toolkit.lines.push_back({1, 2, 3, 4, kScopeRed});  // the previous block's picture
+TEST(ProcessBlockFailure, OneBadFieldEndsTheBlockBeforeItsFirstFrameIsStored) {
+  // Each spoils one thing of a playing setup at 8000 Hz; what the block stored before it
+  // failed stays, the charges go back to rest, and no frame reaches a slot or the position.
+  const struct {
+    const char* name;
+    void (*spoil)(RecordingToolkit&);
+    float samplePeriod;    // 0.25 where the block failed before storing it
+    float leftCapVoltage;  // what the first frame's first step stored, 0 where it did not run
+    bool scopeCleared;
+  } cases[] = {
+      {"a sample rate of zero", [](RecordingToolkit&) { Player().Header.SampleRate = 0; }, 0.25f,
+       0.0f, false},
+      {"a failing clear", [](RecordingToolkit& t) { t.failingOps.insert("clear"); },
+       0.0001250000059371814f, 0.0f, false},
+      // The mappings never ran: the step before the division is stored (charge 100 over 0.5).
+      {"a resistance of zero", [](RecordingToolkit&) { Player().Resistance = 0.0f; },
+       0.0001250000059371814f, 200.0f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolkitScope scope;
+    RecordingToolkit& toolkit = scope.toolkit();
+    StartPlaying(toolkit);
+    Player().Header.SampleRate = 8000;
+    Player().FramePos = 700;
+    Player().SamplePeriod = 0.25f;
+    toolkit.lines.push_back({1, 2, 3, 4, kScopeRed});  // the previous block's picture
+    c.spoil(toolkit);
 
-  ProcessBlock(0);
-  EXPECT_EQ(Player().LeftCharge, 0.0f);
-  EXPECT_EQ(Player().RightCharge, 0.0f);
-  EXPECT_EQ(Player().SamplePeriod, 0.25f);
-  EXPECT_EQ(Player().FramePos, 700);
-  EXPECT_TRUE(SlotsUntouched());
-  EXPECT_TRUE(toolkit.calls.empty()) << "the scope was cleared";
-  EXPECT_EQ(toolkit.lines.size(), 1u);
+    ProcessBlock(0);
+    EXPECT_EQ(Player().LeftCharge, 0.0f);
+    EXPECT_EQ(Player().RightCharge, 0.0f);
+    EXPECT_EQ(Player().SamplePeriod, c.samplePeriod);
+    EXPECT_EQ(Player().LeftCapVoltage, c.leftCapVoltage);
+    EXPECT_EQ(Player().FramePos, 700);
+    EXPECT_TRUE(SlotsUntouched());
+    EXPECT_EQ(toolkit.calls,
+              c.scopeCleared ? std::vector<std::string>{"clear"} : std::vector<std::string>{});
+    EXPECT_EQ(toolkit.lines.size(), c.scopeCleared ? 0u : 1u);
+  }
 }
 
 TEST(ProcessBlockFailure, AFramePosOutsideTheArraysFailsEveryBlockAtItsFirstFrame) {
@@ -193,19 +216,6 @@ TEST(ProcessBlockFailure, AFailedLineKeepsTheFramesValuesAndThePreviousFramesPoi
   }
 }
 
-TEST(ProcessBlockFailure, AFailedClearStopsTheBlockBeforeItsFirstFrame) {
-  ToolkitScope scope;
-  RecordingToolkit& toolkit = scope.toolkit();
-  StartPlaying(toolkit);
-  Player().Header.SampleRate = 8000;
-  toolkit.failingOps.insert("clear");
-  ProcessBlock(0);
-  EXPECT_EQ(static_cast<double>(Player().SamplePeriod), 0.0001250000059371814);
-  EXPECT_EQ(Player().LeftCharge, 0.0f);
-  EXPECT_EQ(Player().FramePos, 0);
-  EXPECT_TRUE(SlotsUntouched());
-}
-
 TEST(ProcessBlockFailure, AFrameCountOfZeroFailsOnlyAtTheWrap) {
   ToolkitScope scope;
   RecordingToolkit& toolkit = scope.toolkit();
@@ -219,19 +229,6 @@ TEST(ProcessBlockFailure, AFrameCountOfZeroFailsOnlyAtTheWrap) {
   for (std::int16_t value : Slot(0)) ASSERT_NE(value, kOld);
   EXPECT_EQ(toolkit.lines.size(), 2048u);
   EXPECT_EQ(Player().LastLeftInY, 32767 - Player().LeftSamples[514]);
-}
-
-TEST(ProcessBlockFailure, AResistanceOfZeroIsADivisionByZeroAtTheFirstFrame) {
-  ToolkitScope scope;
-  RecordingToolkit& toolkit = scope.toolkit();
-  StartPlaying(toolkit);
-  Player().Resistance = 0.0f;  // the mappings never ran
-  ProcessBlock(0);
-  EXPECT_EQ(Player().LeftCapVoltage, 200.0f);  // the step before the division was stored
-  EXPECT_EQ(Player().LeftCharge, 0.0f);
-  EXPECT_EQ(Player().RightCharge, 0.0f);
-  EXPECT_EQ(Player().FramePos, 0);
-  EXPECT_TRUE(SlotsUntouched());
 }
 
 TEST(ProcessBlockFailure, ADivergingSettingFailsAgainAndRestartsFromRest) {

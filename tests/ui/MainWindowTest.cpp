@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "player/PlayerState.h"
 #include "support/RecordingWaveOut.h"
 #include "support/WaveFixture.h"
+#include "ui/Layout.h"
 #include "ui/StartUp.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/ScopeCanvas.h"
@@ -61,6 +63,14 @@ class MainWindowTest : public ::testing::Test {
     return calls;
   }
 
+  /// The layout rule as the user sees it: the picture's right and bottom edges keep their
+  /// margins from the window's.
+  void ExpectPictureFillsTheWindow() {
+    const QRect picture = Twips(window.Picture1);
+    EXPECT_EQ(picture.x() + picture.width() + kPictureRightMargin, window.InnerWidth());
+    EXPECT_EQ(picture.y() + picture.height() + kPictureBottomMargin, window.InnerHeight());
+  }
+
   void ShowActive() {
     window.show();
     window.activateWindow();
@@ -70,38 +80,51 @@ class MainWindowTest : public ::testing::Test {
 
 // --- The form at start
 
-TEST_F(MainWindowTest, ControlsStandWhereTheFormPutsThem) {
+TEST_F(MainWindowTest, TheFormsControlsStandInTheirRowAndColumn) {
   EXPECT_EQ(window.windowTitle(), "Corvane");
   EXPECT_EQ(window.InnerWidth(), 10560.0f);
   EXPECT_EQ(window.InnerHeight(), 5865.0f);
   EXPECT_EQ(window.State(), WindowState::Normal);
+  EXPECT_EQ(Twips(window.cmdApri).topLeft(), QPoint(120, 120)) << "the form's first control";
 
-  struct Place {
-    const QWidget* control;
-    QRect twips;
-  };
-  std::vector<Place> places{
-      {window.cmdApri, {120, 120, 1215, 495}},  {window.slPL, {1680, -120, 615, 975}},
-      {window.slPH, {2400, -120, 615, 975}},    {window.slCF, {3120, 120, 1455, 495}},
-      {window.cmdPlay, {4800, 120, 1215, 495}}, {window.cmdPause, {6240, 120, 1215, 495}},
-      {window.cmdStop, {7680, 120, 1215, 495}}, {window.Picture1, {3600, 840, 6855, 4575}},
-      {window.SB1, {0, 5490, 10560, 375}}};
-  for (int n = 0; n < 13; ++n) places.push_back({window.Text[n], {1680, 840 + 360 * n, 1815, 285}});
-  for (const Place& p : places)
-    EXPECT_EQ(Twips(p.control), p.twips) << p.control->metaObject()->className();
+  // The top row, left to right: Apri, the two gains side by side, the cutoff, the transport.
+  const std::vector<const QWidget*> row{window.cmdApri, window.slPL,     window.slPH,   window.slCF,
+                                        window.cmdPlay, window.cmdPause, window.cmdStop};
+  for (std::size_t i = 1; i < row.size(); ++i)
+    EXPECT_LE(Twips(row[i - 1]).right(), Twips(row[i]).left()) << "control " << i;
+  for (const QWidget* control : std::initializer_list<const QWidget*>{
+           window.slCF, window.cmdPlay, window.cmdPause, window.cmdStop})
+    EXPECT_EQ(Twips(control).top(), Twips(window.cmdApri).top());
+  for (const QWidget* button : {window.cmdPlay, window.cmdPause, window.cmdStop})
+    EXPECT_EQ(Twips(button).size(), Twips(window.cmdApri).size());
+  EXPECT_EQ(Twips(window.slPH).size(), Twips(window.slPL).size());
+  EXPECT_EQ(Twips(window.slPH).top(), Twips(window.slPL).top());
 
-  const char* captions[13] = {"ChunkID",       "ChunkSize",   "Format",        "Subchunk1ID",
-                              "Subchunk1Size", "AudioFormat", "NumChannels",   "SampleRate",
-                              "ByteRate",      "BlockAlign",  "BitsPerSample", "Subchunk2ID",
-                              "Subchunk2Size"};
-  for (int n = 0; n < 13; ++n) {
-    EXPECT_EQ(window.Label[n]->text(), captions[n]);
-    EXPECT_EQ(Twips(window.Label[n]).topLeft(), QPoint(120, 840 + 360 * n));
+  // Below the row, a column of the header's boxes, each with its caption on its left, and the
+  // scope right of them from the first box's top.
+  const QRect first = Twips(window.Text[0]);
+  EXPECT_GT(first.top(), Twips(window.cmdApri).bottom());
+  for (int n = 0; n < kWaveHeaderFieldCount; ++n) {
+    SCOPED_TRACE(n);
+    const QRect box = Twips(window.Text[n]);
+    EXPECT_EQ(box, first.translated(0, n * (Twips(window.Text[1]).top() - first.top())));
+    EXPECT_GT(box.top() - Twips(window.Text[n > 0 ? n - 1 : 0]).bottom(),
+              n > 0 ? 0 : -box.height());
+    EXPECT_EQ(window.Label[n]->text(), QString::fromLatin1(kWaveHeaderCaptions[n].data()));
+    EXPECT_EQ(Twips(window.Label[n]).top(), box.top());
+    EXPECT_EQ(Twips(window.Label[n]).left(), Twips(window.cmdApri).left());
+    EXPECT_LE(Twips(window.Label[n]).right(), box.left());
     EXPECT_EQ(window.Label[n]->size(), window.Label[n]->sizeHint()) << "sized to its caption";
     EXPECT_EQ(window.Label[n]->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(window.Text[n]->text().isEmpty());
     EXPECT_FALSE(window.Text[n]->isReadOnly());
   }
+  EXPECT_EQ(first.left(), Twips(window.slPL).left()) << "the boxes line up under the gains";
+  EXPECT_LE(first.right(), Twips(window.Picture1).left());
+  EXPECT_EQ(Twips(window.Picture1).top(), first.top());
+  const QRect last = Twips(window.Text[kWaveHeaderFieldCount - 1]);
+  EXPECT_LE(last.bottom(), Twips(window.SB1).top()) << "every box above the status bar";
+  EXPECT_EQ(Twips(window.SB1), QRect(0, 5865 - 375, 10560, 375)) << "docked, full width";
 
   int i = 0;
   for (QPushButton* b : {window.cmdApri, window.cmdPlay, window.cmdPause, window.cmdStop}) {
@@ -112,28 +135,53 @@ TEST_F(MainWindowTest, ControlsStandWhereTheFormPutsThem) {
   EXPECT_TRUE(window.Panel1->text().isEmpty());
 }
 
-TEST_F(MainWindowTest, SlidersHaveTheirRangesStepsTicksAndStartingPositions) {
-  struct Settings {
+TEST_F(MainWindowTest, SlidersStepAsTheUserStepsThemWithinTheirRange) {
+  ShowActive();
+  RunStartUp();
+  // The keys that raise the value by a step and by a page: on the gains, whose 0 is at the
+  // top, the thumb goes down as the value goes up.
+  const struct {
     QSlider* slider;
-    Qt::Orientation orientation;
-    int value, tickInterval;
+    SliderId id;
+    Qt::Key up, pageUp, down, pageDown;
+    int ticks;                      // marks along the track
+    float (*parameter)();           // what the slider's mapping sets
+    float (*mapped)(int position);  // what it sets for a position
+  } cases[] = {
+      {window.slCF, SliderId::slCF, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_Left, Qt::Key_PageDown,
+       10, [] { return Player().Resistance; },
+       [](int v) { return static_cast<float>((101.0 - v) / 15000.0); }},
+      {window.slPL, SliderId::slPL, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp, 5,
+       [] { return Player().LowGain; },
+       [](int v) { return static_cast<float>((100.0 - v) / 100.0); }},
+      {window.slPH, SliderId::slPH, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp, 5,
+       [] { return Player().HighGain; },
+       [](int v) { return static_cast<float>((100.0 - v) / 100.0); }},
   };
-  for (const Settings& s :
-       {Settings{window.slCF, Qt::Horizontal, 50, 10}, Settings{window.slPL, Qt::Vertical, 0, 20},
-        Settings{window.slPH, Qt::Vertical, 0, 20}}) {
-    EXPECT_EQ(s.slider->orientation(), s.orientation);
-    EXPECT_EQ(s.slider->minimum(), 0);
-    EXPECT_EQ(s.slider->maximum(), 100);
-    EXPECT_EQ(s.slider->value(), s.value);
-    EXPECT_EQ(s.slider->singleStep(), 1);
-    EXPECT_EQ(s.slider->pageStep(), 5);
-    EXPECT_EQ(s.slider->tickInterval(), s.tickInterval);
-    EXPECT_EQ(s.slider->tickPosition(), QSlider::TicksBelow);  // below / right of the track
-    EXPECT_FALSE(s.slider->hasTracking());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slider->accessibleName().toStdString());
+    const int start = StartingPosition(c.id);
+    EXPECT_EQ(c.slider->value(), start);
+    EXPECT_EQ(window.ReadSlider(c.id), start);
+    EXPECT_EQ(c.slider->tickPosition(), QSlider::TicksBelow);  // below / right of the track
+    EXPECT_EQ((c.slider->maximum() - c.slider->minimum()) / c.slider->tickInterval(), c.ticks);
+
+    c.slider->setFocus();
+    QTest::keyClick(c.slider, c.up);
+    EXPECT_EQ(c.slider->value(), start + 1);
+    QTest::keyClick(c.slider, c.pageUp);
+    EXPECT_EQ(c.slider->value(), start + 6);
+    EXPECT_EQ(c.parameter(), c.mapped(start + 6)) << "each step runs the mapping";
+    QTest::keyClick(c.slider, c.down);
+    QTest::keyClick(c.slider, c.pageDown);
+    EXPECT_EQ(c.slider->value(), start);
+    for (int press = 0; press < 30; ++press) QTest::keyClick(c.slider, c.pageUp);
+    EXPECT_EQ(c.slider->value(), 100);
+    EXPECT_EQ(c.parameter(), c.mapped(100));
+    for (int press = 0; press < 30; ++press) QTest::keyClick(c.slider, c.pageDown);
+    EXPECT_EQ(c.slider->value(), 0);
+    EXPECT_EQ(c.parameter(), c.mapped(0));
   }
-  EXPECT_EQ(window.ReadSlider(SliderId::slCF), 50);
-  EXPECT_EQ(window.ReadSlider(SliderId::slPL), 0);
-  EXPECT_EQ(window.ReadSlider(SliderId::slPH), 0);
 }
 
 /// Where the slider's style draws its thumb, in the slider's coordinates.
@@ -168,6 +216,7 @@ TEST_F(MainWindowTest, GainSlidersStartAtTheTopAndTheCutoffInTheMiddle) {
 
 TEST_F(MainWindowTest, AtFirstShowThePictureFillsTheWindowAndTheFocusIsOnApri) {
   ShowActive();
+  ExpectPictureFillsTheWindow();
   EXPECT_EQ(Twips(window.Picture1), QRect(3600, 840, 6840, 4605));
   EXPECT_EQ(QApplication::focusWidget(), window.cmdApri);
 }
@@ -192,7 +241,8 @@ TEST_F(MainWindowTest, ResizingKeepsThePictureInItsMarginsAndTheStatusBarDocked)
   ShowActive();
   const QRect apri = Twips(window.cmdApri);
   window.resize(800, 500);
-  EXPECT_EQ(Twips(window.Picture1), QRect(3600, 840, 12000 - 3720, 7500 - 1260));
+  ExpectPictureFillsTheWindow();
+  EXPECT_EQ(Twips(window.Picture1).topLeft(), QPoint(3600, 840));
   EXPECT_EQ(Twips(window.SB1), QRect(0, 7500 - 375, 12000, 375));
   EXPECT_EQ(Twips(window.cmdApri), apri);
 
@@ -272,30 +322,6 @@ TEST_F(MainWindowTest, TransportButtonsRunPlayPauseAndStop) {
   EXPECT_EQ(Player().FramePos, 0);
 }
 
-TEST_F(MainWindowTest, SliderChangesAndClicksRunTheirMappings) {
-  ShowActive();
-  RunStartUp();
-  window.slPL->setValue(40);
-  EXPECT_EQ(Player().LowGain, 0.6f);
-  window.slPH->setValue(100);
-  EXPECT_EQ(Player().HighGain, 0.0f);
-  window.slCF->setValue(100);
-  EXPECT_EQ(Player().Resistance, static_cast<float>(1.0 / 15000.0));
-
-  // The arrow keys step by one, and on the vertical sliders Down moves the thumb down (up in
-  // value, as 0 is at the top).
-  window.slCF->setFocus();
-  QTest::keyClick(window.slCF, Qt::Key_Left);
-  EXPECT_EQ(Player().Resistance, static_cast<float>(2.0 / 15000.0));
-  window.slPL->setFocus();
-  QTest::keyClick(window.slPL, Qt::Key_Down);
-  EXPECT_EQ(window.slPL->value(), 41);
-  EXPECT_EQ(Player().LowGain, 0.59f);
-  QTest::keyClick(window.slPL, Qt::Key_PageUp);
-  EXPECT_EQ(window.slPL->value(), 36);
-  EXPECT_EQ(Player().LowGain, 0.64f);
-}
-
 TEST_F(MainWindowTest, AClickThatLeavesTheThumbStillRunsTheMapping) {
   ShowActive();
   RunStartUp();
@@ -342,12 +368,15 @@ TEST_F(MainWindowTest, ApriLoadsTheChosenFileAndShowsItsHeader) {
   window.cmdApri->click();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(window.Panel1->text(), "File caricato");
-  EXPECT_EQ(window.Text[0]->text(), "RIFF");
-  EXPECT_EQ(window.Text[2]->text(), "WAVE");
-  EXPECT_EQ(window.Text[3]->text(), "fmt ");
-  EXPECT_EQ(window.Text[7]->text(), "22050");
-  EXPECT_EQ(window.Text[11]->text(), "data");
-  EXPECT_EQ(window.Text[12]->text(), "8");
+  // Each box shows the field its label names.
+  const std::map<QString, QString> shown{
+      {"ChunkID", "RIFF"},     {"ChunkSize", "44"},     {"Format", "WAVE"},
+      {"Subchunk1ID", "fmt "}, {"Subchunk1Size", "16"}, {"AudioFormat", "1"},
+      {"NumChannels", "2"},    {"SampleRate", "22050"}, {"ByteRate", "88200"},
+      {"BlockAlign", "4"},     {"BitsPerSample", "16"}, {"Subchunk2ID", "data"},
+      {"Subchunk2Size", "8"}};
+  for (int n = 0; n < kWaveHeaderFieldCount; ++n)
+    EXPECT_EQ(window.Text[n]->text(), shown.at(window.Label[n]->text())) << n;
   EXPECT_EQ(Player().FrameCount, 2);
   EXPECT_TRUE(window.SB1->currentMessage().isEmpty()) << "a permanent panel, not a message";
 

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <memory>
 
+#include "ui/Toolkit.h"
+
 namespace corvane::testing {
 
 namespace {
@@ -48,18 +50,10 @@ bool PumpUntil(const std::function<bool()>& done, int boundMs) {
   return done();
 }
 
-void PumpFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-}
-
 QRect Twips(const QWidget* widget) {
   const QRect g = widget->geometry();
-  return QRect(g.x() * 15, g.y() * 15, g.width() * 15, g.height() * 15);
+  return QRect(g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
+               g.height() * kTwipsPerPixel);
 }
 
 }  // namespace corvane::testing

@@ -17,7 +17,7 @@
 namespace corvane {
 namespace {
 
-using testing::PumpFor;
+using testing::PumpUntil;
 
 constexpr Colour kGreen = 0x0000FF00u, kRed = 0x000000FFu;
 
@@ -46,6 +46,13 @@ struct Canvas {
   }
 };
 
+bool AllBlack(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != qRgb(0, 0, 0)) return false;
+  return true;
+}
+
 std::vector<ScopeCanvas::Line> RandomBlock(std::mt19937& random) {
   std::uniform_real_distribution<float> x(-20, 530), y(-5000, 136000);
   std::vector<ScopeCanvas::Line> lines;
@@ -66,23 +73,18 @@ TEST(ScopeCanvas, EachFrameShowsWhatAFreshCanvasDrawsForTheSameLines) {
     canvas.Draw(lines);
     if (block == 2) canvas.widget.resize(QSize(402, 152));  // a resize between two blocks
     if (block == 4) canvas.widget.SetScale(600, 140000);    // and a new scale
-    PumpFor(50);  // the frame timer erases the last frame's pixels and draws these
 
     Canvas fresh(canvas.widget.contentsRect().size());
     fresh.widget.SetScale(canvas.widget.ScaleWidth(), canvas.widget.ScaleHeight());
     fresh.Draw(lines);
     const QImage expected = fresh.Inner();
-    EXPECT_EQ(canvas.OnScreen(), expected) << "block " << block;
+    // The frame timer erases the last frame's pixels and draws these, soon.
+    EXPECT_TRUE(PumpUntil([&] { return canvas.OnScreen() == expected; })) << "block " << block;
     EXPECT_EQ(canvas.Inner(), expected) << "block " << block;
   }
   canvas.widget.Clear();
-  PumpFor(50);
-  const QImage cleared = canvas.Inner();
-  EXPECT_EQ(cleared, [&] {
-    QImage black(cleared.size(), cleared.format());
-    black.fill(Qt::black);
-    return black;
-  }());
+  EXPECT_TRUE(PumpUntil([&] { return AllBlack(canvas.OnScreen()); }));
+  EXPECT_TRUE(AllBlack(canvas.Inner()));
 }
 
 // The lit pixels of one colour: an 8-connected path with one pixel per step along its longer
@@ -147,9 +149,7 @@ TEST(ScopeCanvas, LinesWhollyOutsideTheBoxOrNotFiniteDrawNothing) {
                {0, -5, 512, -1, kRed},
                {513, 0, 9000, 1e9f, kRed},
                {nan, nan, 10, 10, kRed}});
-  const QImage image = canvas.Inner();
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), qRgb(0, 0, 0));
+  EXPECT_TRUE(AllBlack(canvas.Inner()));
 }
 
 }  // namespace

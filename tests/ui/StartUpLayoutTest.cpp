@@ -1,5 +1,5 @@
-// The window's Load (start-up sequence) and Resize (layout rule), driven through a recording
-// toolkit so that they run without Qt.
+// The start-up sequence and the layout rule the window runs on every resize, driven through a
+// recording toolkit so that they run without Qt.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST_F(StartUpTest, InstallsTheHookThenAppliesLowHighCutoffFromTheStartingSlider
   EXPECT_EQ(Player().LowGain, 1.0f);
   EXPECT_EQ(Player().HighGain, 1.0f);
   EXPECT_EQ(Player().Resistance, static_cast<float>(51.0 / 15000.0));
-  // Nothing else happens at load: no status text, no box, no drawing, no device.
+  // Nothing else happens at start-up: no status text, no box, no drawing, no device.
   EXPECT_TRUE(window.calls.empty());
   EXPECT_EQ(Player().DeviceHandle, 0u);
 }
@@ -69,65 +69,87 @@ class LayoutTest : public ::testing::Test {
   RecordingToolkit& window = scope.toolkit();
 };
 
-TEST_F(LayoutTest, AtTheStartingSizeThePictureFillsTheWindowLessItsMargins) {
-  ApplyLayout();
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"width:6840", "height:4605"}));
-  EXPECT_EQ(window.pictureWidth, 6840.0f);
-  EXPECT_EQ(window.pictureHeight, 4605.0f);
-  EXPECT_EQ(window.pictureLeft, 3600.0f);
-  EXPECT_EQ(window.pictureTop, 840.0f);
-}
-
-TEST_F(LayoutTest, FollowsTheInnerAreaInNormalAndMaximizedState) {
-  struct Case {
+TEST(Layout, ThePictureFillsTheWindowLessItsMarginsEachDimensionOnItsOwn) {
+  // Each case starts from the picture as the form has it: 6855 x 4575 at (3600, 840).
+  const struct {
+    const char* name;
     WindowState state;
     float innerWidth, innerHeight, width, height;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"the starting size",
+       WindowState::Normal,
+       10560,
+       5865,
+       6840,
+       4605,
+       {"width:6840", "height:4605"}},
+      {"maximized",
+       WindowState::Maximized,
+       28800,
+       15900,
+       25080,
+       14640,
+       {"width:25080", "height:14640"}},
+      {"nothing left but the margins",
+       WindowState::Normal,
+       3720,
+       1260,
+       0,
+       0,
+       {"width:0", "height:0"}},
+      {"fractions of a twip",
+       WindowState::Normal,
+       10575.5f,
+       5865.25f,
+       6855.5f,
+       4605.25f,
+       {"width:6855.5", "height:4605.25"}},
+      {"minimized: nothing set", WindowState::Minimized, 0, 0, 6855, 4575, {}},
+      {"too narrow: the width refused",
+       WindowState::Normal,
+       3705,
+       7000,
+       6855,
+       5740,
+       {"height:5740"}},
+      {"too low: the height refused", WindowState::Normal, 12000, 1245, 8280, 4575, {"width:8280"}},
+      // Less the margins, 2^24 + 1, which no float holds: rounded to a single before it is set.
+      {"rounded to a single",
+       WindowState::Normal,
+       16780937.0f,
+       5865,
+       16777216.0f,
+       4605,
+       {"width:16777216", "height:4605"}},
   };
-  for (const Case& c : {Case{WindowState::Maximized, 28800, 15900, 25080, 14640},
-                        Case{WindowState::Normal, 3720, 1260, 0, 0},
-                        Case{WindowState::Normal, 10575.5f, 5865.25f, 6855.5f, 4605.25f}}) {
-    window.state = c.state;
-    window.innerWidth = c.innerWidth;
-    window.innerHeight = c.innerHeight;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolkitScope fresh;
+    RecordingToolkit& w = fresh.toolkit();
+    w.state = c.state;
+    w.innerWidth = c.innerWidth;
+    w.innerHeight = c.innerHeight;
     ApplyLayout();
-    EXPECT_EQ(window.pictureWidth, c.width) << c.innerWidth;
-    EXPECT_EQ(window.pictureHeight, c.height) << c.innerHeight;
+    EXPECT_EQ(w.pictureWidth, c.width);
+    EXPECT_EQ(w.pictureHeight, c.height);
+    EXPECT_EQ(w.calls, c.calls);
+    EXPECT_EQ(w.pictureLeft, 3600.0f) << "the picture stays where it is";
+    EXPECT_EQ(w.pictureTop, 840.0f);
   }
 }
 
-TEST_F(LayoutTest, MinimizedLeavesThePictureAsItIs) {
+TEST_F(LayoutTest, RestoringAfterMinimizedAppliesTheRuleToTheRestoredSize) {
   window.state = WindowState::Minimized;
   window.innerWidth = 0;
   window.innerHeight = 0;
   ApplyLayout();
-  EXPECT_TRUE(window.calls.empty());
-  EXPECT_EQ(window.pictureWidth, 6855.0f);
-  EXPECT_EQ(window.pictureHeight, 4575.0f);
-
-  // Restoring applies the rule again from the restored size.
   window.state = WindowState::Normal;
   window.innerWidth = 12000;
   window.innerHeight = 7000;
   ApplyLayout();
   EXPECT_EQ(window.pictureWidth, 8280.0f);
   EXPECT_EQ(window.pictureHeight, 5740.0f);
-}
-
-TEST_F(LayoutTest, ARefusedDimensionKeepsItsValueAndTheOtherStillChanges) {
-  window.innerWidth = 3705;  // 15 twips short of a zero width
-  window.innerHeight = 7000;
-  ApplyLayout();
-  EXPECT_EQ(window.pictureWidth, 6855.0f);
-  EXPECT_EQ(window.pictureHeight, 5740.0f);
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"height:5740"}));
-
-  window.calls.clear();
-  window.innerWidth = 12000;
-  window.innerHeight = 1245;
-  ApplyLayout();
-  EXPECT_EQ(window.pictureWidth, 8280.0f);
-  EXPECT_EQ(window.pictureHeight, 5740.0f);
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"width:8280"}));
 }
 
 TEST_F(LayoutTest, AFailingToolkitStepIsIgnoredAndTheNextStepRuns) {
@@ -140,12 +162,6 @@ TEST_F(LayoutTest, AFailingToolkitStepIsIgnoredAndTheNextStepRuns) {
   window.innerHeight = 9000;
   EXPECT_NO_THROW(ApplyLayout());
   EXPECT_EQ(window.pictureHeight, 4605.0f);
-}
-
-TEST_F(LayoutTest, TheResultIsRoundedToASingleBeforeItIsSet) {
-  window.innerWidth = 16780937.0f;  // less 3720 gives 2^24 + 1, which no float holds
-  ApplyLayout();
-  EXPECT_EQ(window.pictureWidth, 16777216.0f);
 }
 
 }  // namespace
