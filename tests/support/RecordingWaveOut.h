@@ -46,7 +46,7 @@ class RecordingWaveOut : public WaveOutBackend {
   }
   MMRESULT Write(HWAVEOUT device, WAVEHDR* header, std::uint32_t size) override {
     const std::ptrdiff_t slot = header - Ring().SlotHeaders.data();
-    if (slot >= 0 && slot < 4) {
+    if (slot >= 0 && slot < kSlotCount) {
       const auto& samples = Ring().SlotSamples[static_cast<std::size_t>(slot)];
       written.emplace_back(samples.begin(), samples.end());
     }
@@ -79,7 +79,7 @@ class RecordingWaveOut : public WaveOutBackend {
   }
   static std::string Name(const WAVEHDR* header) {
     const std::ptrdiff_t slot = header - Ring().SlotHeaders.data();
-    if (slot >= 0 && slot < 4) return "slot" + std::to_string(slot);
+    if (slot >= 0 && slot < kSlotCount) return "slot" + std::to_string(slot);
     return "hdr?";
   }
 };
