@@ -5,6 +5,7 @@
 #include "audio/BufferRing.h"
 #include "audio/WaveOut.h"
 #include "dsp/BlockProcessor.h"
+#include "player/Failure.h"
 #include "player/PlayerState.h"
 
 namespace corvane {
@@ -23,11 +24,7 @@ void RefillSlot(std::intptr_t lParam) {
   if (header->dwUser > static_cast<std::uintptr_t>(std::numeric_limits<std::int32_t>::max()))
     return;  // not a slot number of ours; there is no slot to refill
   const auto slot = static_cast<std::int32_t>(header->dwUser);
-  try {
-    ProcessBlock(slot);
-  } catch (...) {
-    // ProcessBlock ends its own failures; whatever escapes still leaves the slot to requeue.
-  }
+  ProcessBlock(slot);  // never throws
   // A slot number outside the ring has no header to queue (ProcessBlock refused it too).
   if (slot >= static_cast<std::int32_t>(Ring().SlotHeaders.size())) return;
   waveOutWrite(Player().DeviceHandle, &Ring().SlotHeaders[static_cast<std::size_t>(slot)],
@@ -59,7 +56,7 @@ std::intptr_t PlayerWindowProc(WindowHandle window, std::uint32_t msg, std::uint
                                std::intptr_t lParam) {
   // Called from the toolkit's event handling: nothing may escape, and a failing toolkit call
   // just leaves the message unhandled.
-  try {
+  Swallowed([&] {
     switch (msg) {
       case MM_WOM_OPEN:
         CurrentToolkit().SetStatusText("Riproduzione in corso...");
@@ -80,13 +77,10 @@ std::intptr_t PlayerWindowProc(WindowHandle window, std::uint32_t msg, std::uint
       default:
         break;
     }
-  } catch (...) {
-  }
-  try {
-    return CallPrevious(window, msg, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+  });
+  std::intptr_t result = 0;
+  Swallowed([&] { result = CallPrevious(window, msg, wParam, lParam); });
+  return result;
 }
 
 }  // namespace corvane

@@ -14,13 +14,10 @@ namespace {
 constexpr std::uint32_t kSlotBytes = 2048;  // 512 frames of two 16-bit samples
 
 // The byte rate has no 32-bit result for an absurd SampleRate. Opening with a made-up rate
-// would only fail later and silently, so the device stays closed and the user is told why.
+// would only fail later and silently, so the device stays closed and the user is told why
+// (if the status bar fails too, nothing else can show it).
 void ReportUnopenable(const Failure& failure) {
-  try {
-    CurrentToolkit().SetStatusText(failure.what());
-  } catch (...) {
-    // Nothing else can show it.
-  }
+  Swallowed([&] { CurrentToolkit().SetStatusText(failure.what()); });
 }
 
 void OpenDevice() {
@@ -31,8 +28,8 @@ void OpenDevice() {
   format.nSamplesPerSec = static_cast<std::uint32_t>(sampleRate);
   try {
     format.nAvgBytesPerSec = static_cast<std::uint32_t>(Mul32(sampleRate, 4));
-  } catch (const Failure& failure) {
-    ReportUnopenable(failure);
+  } catch (...) {
+    ReportUnopenable(CurrentFailure());
     return;
   }
   format.nBlockAlign = 4;
@@ -90,19 +87,9 @@ bool StopPlayback() {
 
 // The commands run from button clicks: a failure of the window itself must not reach the
 // toolkit's event handling.
-void PlayCommand() {
-  try {
-    StartPlayback();
-  } catch (...) {
-  }
-}
+void PlayCommand() { Swallowed(StartPlayback); }
 
-void PauseCommand() {
-  try {
-    StopPlayback();
-  } catch (...) {
-  }
-}
+void PauseCommand() { Swallowed(StopPlayback); }
 
 void StopCommand() {
   PauseCommand();
