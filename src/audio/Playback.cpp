@@ -11,8 +11,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::uint32_t kSlotBytes = 2048;  // 512 frames of two 16-bit samples
-
 // The byte rate has no 32-bit result for an absurd SampleRate. Opening with a made-up rate
 // would only fail later and silently, so the device stays closed and the user is told why
 // (if the status bar fails too, nothing else can show it).

@@ -1,7 +1,8 @@
 #pragma once
-// A stand-in for the platform's waveform-audio output: the records, constants and the six
-// calls with the platform's argument order. Each call forwards unchanged to the installed
-// backend, which decides what is valid (handle 0 or a closed handle: MMSYSERR_INVALHANDLE).
+// A stand-in for winmm's waveform-audio output (waveOut), the API this layer imitates: its
+// records, constants and six calls, with winmm's argument order. Each call forwards unchanged
+// to the installed backend, which decides what is valid (handle 0 or a closed handle:
+// MMSYSERR_INVALHANDLE).
 //
 // Backend contract: Open writes a non-zero handle and posts MM_WOM_OPEN to the callback window;
 // Write appends a prepared header to the queue; the device reads a queued buffer in place and,
@@ -39,11 +40,11 @@ inline constexpr std::uint32_t MM_WOM_OPEN = 0x3BB;
 inline constexpr std::uint32_t MM_WOM_CLOSE = 0x3BC;
 inline constexpr std::uint32_t MM_WOM_DONE = 0x3BD;
 
-/// Not the platform's: a backend whose device can vanish under it (a sound server that stops)
+/// Not winmm's: a backend whose device can vanish under it (a sound server that stops)
 /// posts these to the callback window, wParam the handle, lParam 0. From kWomDeviceLost on the
 /// device takes no buffer and hands none back; from kWomDeviceBack on it plays again, from the
 /// buffer it stopped at. Reset and Close work as ever in between. Numbers from the range that
-/// the platform leaves to applications.
+/// winmm leaves to applications.
 inline constexpr std::uint32_t kWomDeviceLost = 0x83BE;
 inline constexpr std::uint32_t kWomDeviceBack = 0x83BF;
 

@@ -42,7 +42,7 @@ std::intptr_t ThrowingProc(WindowHandle, std::uint32_t, std::uintptr_t, std::int
 
 const std::string kSize = std::to_string(sizeof(WAVEHDR));
 constexpr std::int16_t kValue = 7;  // every sample of the file
-const std::vector<std::int16_t> kProcessedSlot(1024, kValue);
+const std::vector<std::int16_t> kProcessedSlot(kSlotValues, kValue);
 
 class AudioNotificationsTest : public ::testing::Test {
  protected:

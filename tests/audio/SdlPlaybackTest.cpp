@@ -40,7 +40,6 @@ using testing::WaveSpec;
 using Samples = std::vector<std::int16_t>;
 
 constexpr std::int32_t kFrames = 3000;  // not a whole number of blocks: the file wraps mid-block
-constexpr std::size_t kSlotValues = 1024;
 
 WaveSpec Tone() {
   Samples interleaved;
@@ -91,7 +90,7 @@ class SdlPlaybackTest : public ::testing::Test {
       const auto& slot = Ring().SlotSamples[reinterpret_cast<const WAVEHDR*>(m.lParam)->dwUser];
       expected.insert(expected.end(), slot.begin(), slot.end());
       // FramePos moved on by one block, wrapping at the end of the file.
-      framePos = (framePos + 512) % kFrames;
+      framePos = (framePos + kBlockFrames) % kFrames;
       EXPECT_EQ(Player().FramePos, framePos);
     }
   }
@@ -110,7 +109,8 @@ class SdlPlaybackTest : public ::testing::Test {
 
   // Pause or Stop, then the messages the device still posted; checks the captured stream.
   void StopAndCheck(void (*command)()) {
-    const std::size_t mustPlay = donesPlayed * kSlotValues;  // each played DONE: a whole slot
+    // Each played DONE: a whole slot.
+    const std::size_t mustPlay = donesPlayed * std::size_t{kSlotValues};
     command();
     EXPECT_EQ(Player().DeviceHandle, 0u);
     Deliver();
@@ -144,7 +144,7 @@ TEST_F(SdlPlaybackTest, PlayAfterPauseQueuesTheSlotsWithTheirBlocksAndGoesOn) {
   // The buffers handed back by the reset were refilled after the pause: the position moved on.
   const std::int32_t pausedAt = Player().FramePos;
   std::int32_t walked = framePos;
-  for (std::size_t i = donesPlayed; i < dones; ++i) walked = (walked + 512) % kFrames;
+  for (std::size_t i = donesPlayed; i < dones; ++i) walked = (walked + kBlockFrames) % kFrames;
   EXPECT_EQ(pausedAt, walked);
 
   framePos = pausedAt;
@@ -160,12 +160,12 @@ TEST_F(SdlPlaybackTest, StopRewindsAndLeavesTheDeviceClosed) {
   StopCommand();
   EXPECT_EQ(Player().FramePos, 0);
   EXPECT_EQ(Player().DeviceHandle, 0u);
-  const std::size_t mustPlay = donesPlayed * kSlotValues;
+  const std::size_t mustPlay = donesPlayed * std::size_t{kSlotValues};
   const std::size_t before = dones;
   Deliver();
   // The reset handed back at most the four slots; each was refilled from the rewound position.
   EXPECT_LE(dones - before, 4u);
-  EXPECT_EQ(Player().FramePos, static_cast<std::int32_t>(512 * (dones - before)));
+  EXPECT_EQ(Player().FramePos, static_cast<std::int32_t>(kBlockFrames * (dones - before)));
   EXPECT_EQ(toolkit().status, "Riproduzione interrotta");
   ExpectPlayed(ReadStream(capture), expected, mustPlay);
 }

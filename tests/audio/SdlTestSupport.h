@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "player/LittleEndian.h"
 #include "support/RecordingToolkit.h"
 
 namespace corvane::testing {
@@ -22,11 +23,10 @@ using Samples = std::vector<std::int16_t>;
 /// The 16-bit little-endian samples of a raw stream that SDL's disk driver wrote.
 inline Samples ReadStream(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   Samples samples(bytes.size() / 2);
   for (std::size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
-                                           static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+    samples[i] = LoadLittleEndian<std::int16_t>(&bytes[2 * i]);
   return samples;
 }
 

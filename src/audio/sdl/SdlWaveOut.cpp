@@ -93,7 +93,7 @@ struct SdlWaveOut::Device {
   Clock::time_point retryAt{};
   bool retryFailureSaid = false;
 
-  // Shared with the audio thread: the queue (linked through lpNext, as the platform does),
+  // Shared with the audio thread: the queue (linked through lpNext, as winmm links it),
   // the flags of the headers in it, and the playing position.
   std::mutex mutex;
   WAVEHDR* head = nullptr;
