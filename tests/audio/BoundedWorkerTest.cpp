@@ -11,12 +11,14 @@
 #include <mutex>
 #include <thread>
 
+#include "audio/SdlTestSupport.h"
 #include "audio/sdl/BoundedWorker.h"
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Eventually;
 using Ticket = BoundedWorker::Ticket;
 
 /// Shut until Open(); shared with jobs that may outlive the test's scope.
@@ -34,16 +36,6 @@ struct Gate {
     opened.wait(lock, [this] { return open; });
   }
 };
-
-template <typename Predicate>
-bool Eventually(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 BoundedWorker::Tick Never() {
   return [] { return BoundedWorker::Clock::time_point::max(); };

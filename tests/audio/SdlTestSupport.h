@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for the tests that run the SDL backend: waiting for the messages its audio thread
-// posts, with a deadline rather than a fixed sleep, and reading what the disk driver wrote.
+// Helpers for the tests that run the SDL backend: waiting for a condition or for the messages
+// its threads post, with a deadline rather than a fixed sleep, and reading what the disk driver
+// wrote.
 
 #include <gtest/gtest.h>
 
@@ -51,18 +52,29 @@ inline void ExpectPlayed(const Samples& captured, const Samples& expected, std::
   EXPECT_GE(matched, mustPlay) << "the stream ends at value " << matched << " of what was queued";
 }
 
+/// Whether `done()` holds within `seconds`, asked every millisecond: a test waits for what it
+/// judges, never for a time, and the bound is far beyond what any machine needs.
+template <typename Predicate>
+bool Eventually(Predicate done, double seconds = 10.0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 /// Collects posted messages into `into` until `done(into)` holds or `seconds` have passed;
 /// returns whether it held.
 inline bool CollectUntil(RecordingToolkit& toolkit, std::vector<WindowMessage>& into,
                          const std::function<bool(const std::vector<WindowMessage>&)>& done,
                          double seconds = 5.0) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    for (const WindowMessage& m : toolkit.TakePosted()) into.push_back(m);
-    if (done(into)) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  return Eventually(
+      [&] {
+        for (const WindowMessage& m : toolkit.TakePosted()) into.push_back(m);
+        return done(into);
+      },
+      seconds);
 }
 
 }  // namespace corvane::testing

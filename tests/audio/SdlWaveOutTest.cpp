@@ -5,8 +5,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "audio/SdlTestSupport.h"
@@ -18,6 +16,7 @@ namespace corvane {
 namespace {
 
 using testing::CollectUntil;
+using testing::Eventually;
 using testing::RecordingToolkit;
 using Messages = std::vector<WindowMessage>;
 
@@ -44,6 +43,13 @@ std::size_t CountDone(const Messages& messages) {
   std::size_t done = 0;
   for (const WindowMessage& m : messages) done += m.msg == MM_WOM_DONE ? 1 : 0;
   return done;
+}
+
+// Whether the device plays on for `count` more callbacks: the wait for it to have done
+// something, or to have had the chance to.
+bool PlaysOn(const SdlWaveOut& backend, std::uint64_t count) {
+  const std::uint64_t target = backend.Callbacks() + count;
+  return Eventually([&] { return backend.Callbacks() >= target; });
 }
 
 class SdlWaveOutTest : public ::testing::Test {
@@ -105,7 +111,8 @@ TEST_F(SdlWaveOutTest, ResetHandsBackEveryQueuedBufferInQueueOrderBeforeClose) {
     ASSERT_EQ(backend.Write(handle, &buffer->header, kSize), MMSYSERR_NOERROR);
     EXPECT_EQ(buffer->header.dwFlags, WHDR_PREPARED | WHDR_INQUEUE);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the device start on `a`
+  // The device has started on `a`: the second callback from here began after the writes.
+  ASSERT_TRUE(PlaysOn(backend, 2));
   EXPECT_EQ(backend.Reset(handle), MMSYSERR_NOERROR);
   for (Buffer* buffer : {&a, &b, &c}) {
     EXPECT_EQ(buffer->header.dwFlags, WHDR_PREPARED | WHDR_DONE);
@@ -236,7 +243,7 @@ TEST_F(SdlWaveOutTest, OpenFailsCleanlyWithoutAnAudioDriver) {
 TEST_F(SdlWaveOutTest, UnderrunsCountOnlyWhileOutputRuns) {
   SdlWaveOut backend(toolkit);
   const HWAVEOUT handle = OpenDefault(backend);
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));  // silence before any Write
+  ASSERT_TRUE(PlaysOn(backend, 3));  // silence before any Write
   EXPECT_EQ(backend.Underruns(), 0u);
 
   Buffer buffer(64);
@@ -244,14 +251,12 @@ TEST_F(SdlWaveOutTest, UnderrunsCountOnlyWhileOutputRuns) {
   backend.Write(handle, &buffer.header, kSize);
   Messages posted;
   ASSERT_TRUE(CollectUntil(toolkit, posted, [](const Messages& m) { return CountDone(m) == 1; }));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (backend.Underruns() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_GT(backend.Underruns(), 0u);  // the queue ran dry while output was running
+  EXPECT_TRUE(Eventually([&] { return backend.Underruns() > 0; }))
+      << "the queue ran dry while output was running";
 
   backend.Reset(handle);
   const std::uint64_t afterReset = backend.Underruns();
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  ASSERT_TRUE(PlaysOn(backend, 3));
   EXPECT_EQ(backend.Underruns(), afterReset);  // asked-for silence is no underrun
   backend.Close(handle);
 }
@@ -264,10 +269,8 @@ TEST_F(SdlWaveOutTest, NullCallbackPostsNothing) {
   Buffer buffer(64);
   backend.PrepareHeader(handle, &buffer.header, kSize);
   backend.Write(handle, &buffer.header, kSize);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   // With nothing posted, the first underrun tells that the buffer has been taken.
-  while (backend.Underruns() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(Eventually([&] { return backend.Underruns() > 0; }));
   EXPECT_EQ(backend.Close(handle), MMSYSERR_NOERROR);
   EXPECT_EQ(buffer.header.dwFlags, WHDR_PREPARED | WHDR_DONE);
   EXPECT_TRUE(toolkit.TakePosted().empty());

@@ -76,6 +76,7 @@ std::string Reason() {
 struct SdlWaveOut::Device {
   Toolkit* toolkit = nullptr;
   std::atomic<std::uint64_t>* underruns = nullptr;
+  std::atomic<std::uint64_t>* callbacks = nullptr;
   std::function<void()> wakeWorker;
   HWAVEOUT handle = 0;
   WindowHandle window = 0;
@@ -166,6 +167,7 @@ struct SdlWaveOut::Engine {
   std::vector<std::shared_ptr<Device>> watched;  // open devices, playing or lost
   std::atomic<std::uint64_t> underruns{0};
   std::atomic<std::uint64_t> reopens{0};
+  std::atomic<std::uint64_t> callbacks{0};
 
   static bool StartAudio() {
     // SDL would catch SIGINT and SIGTERM for an event queue that nobody here reads; the program
@@ -323,6 +325,10 @@ std::uint64_t SdlWaveOut::Underruns() const {
 
 std::uint64_t SdlWaveOut::Reopens() const { return engine_->reopens.load(); }
 
+std::uint64_t SdlWaveOut::Callbacks() const {
+  return engine_->callbacks.load(std::memory_order_acquire);
+}
+
 MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFORMATEX* format,
                           std::uintptr_t callback, std::uintptr_t, std::uint32_t flags) {
   if (handle == nullptr || format == nullptr) return MMSYSERR_INVALPARAM;
@@ -337,13 +343,16 @@ MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFO
     auto device = std::make_shared<Device>();
     device->toolkit = &toolkit_;
     device->underruns = &engine_->underruns;
+    device->callbacks = &engine_->callbacks;
     device->wakeWorker = worker_.Waker();
     device->handle = nextHandle_;
     device->window = callback;
     device->notify = callbackType == CALLBACK_WINDOW;
     wanted.userdata = device.get();
     wanted.callback = [](void* userdata, Uint8* stream, int length) {
-      static_cast<Device*>(userdata)->Feed(stream, length);
+      Device* fed = static_cast<Device*>(userdata);
+      fed->Feed(stream, length);
+      fed->callbacks->fetch_add(1, std::memory_order_release);  // publishes what Feed did
     };
     device->spec = wanted;
 

@@ -63,6 +63,10 @@ class SdlWaveOut : public WaveOutBackend {
   std::uint64_t Underruns() const;
   /// Attempts to open a lost device again, over all devices.
   std::uint64_t Reopens() const;
+  /// Audio callbacks that have run to their end, over all devices: what a caller waits on to
+  /// know the device has played on, rather than a time. Whatever a callback did is visible once
+  /// it is counted.
+  std::uint64_t Callbacks() const;
 
  private:
   struct Device;
