@@ -138,33 +138,42 @@ TEST_F(AudioNotificationsTest, ALostDeviceIsNotShownAsPlayingUntilItIsBack) {
   EXPECT_TRUE(log.empty());
 }
 
+// A slot handed back is refilled with the next block and queued again: on the handle now
+// playing (0 after Pausa), under the slot number its header carries, whatever wParam says.
 TEST_F(AudioNotificationsTest, DoneRefillsTheReturnedSlotAndQueuesItsHeaderAgain) {
-  Player().DeviceHandle = 0x77;
-  Ring().SlotHeaders[2].dwUser = 2;
-  Send(MM_WOM_DONE, 0x12345, HeaderAddress(2));  // wParam plays no part
-  EXPECT_EQ(log, (Calls{"write:77:slot2:" + kSize}));
-  EXPECT_EQ(backend.written, (Slots{kProcessedSlot})) << "processed before it was written";
-  EXPECT_EQ(Blocks(), 1);
-  EXPECT_EQ(Player().FramePos, 512);
-}
-
-TEST_F(AudioNotificationsTest, SlotNumberComesFromTheHeaderNotFromItsAddress) {
-  Player().DeviceHandle = 0x77;
-  WAVEHDR stray{};
-  stray.dwUser = 3;
-  Send(MM_WOM_DONE, 0x77, reinterpret_cast<std::intptr_t>(&stray));
-  EXPECT_EQ(log, (Calls{"write:77:slot3:" + kSize}));
-  EXPECT_EQ(backend.written, (Slots{kProcessedSlot}));
-}
-
-TEST_F(AudioNotificationsTest, DoneAfterPauseRefillsAndWritesToHandleZero) {
-  Player().DeviceHandle = 0;
-  Player().FramePos = 1024;
-  Ring().SlotHeaders[0].dwUser = 0;
-  Send(MM_WOM_DONE, 0x77, HeaderAddress(0));
-  EXPECT_EQ(log, (Calls{"write:0:slot0:" + kSize}));
-  EXPECT_EQ(backend.written, (Slots{kProcessedSlot}));
-  EXPECT_EQ(Player().FramePos, 1536);
+  WAVEHDR stray{};  // not a header of the ring: its dwUser still names the slot
+  struct Case {
+    const char* what;
+    HWAVEOUT device;
+    std::int32_t framePos;
+    WAVEHDR* header;
+    std::uintptr_t slot;
+    std::uintptr_t wParam;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"a slot of the ring, wParam playing no part", 0x77, 0, &Ring().SlotHeaders[2], 2, 0x12345,
+       "write:77:slot2:"},
+      {"the slot number from the header, not its address", 0x77, 0, &stray, 3, 0x77,
+       "write:77:slot3:"},
+      {"after Pausa: refilled and written to handle 0", 0, 1024, &Ring().SlotHeaders[0], 0, 0x77,
+       "write:0:slot0:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    backend.written.clear();
+    Player().DeviceHandle = c.device;
+    Player().FramePos = c.framePos;
+    c.header->dwUser = c.slot;
+    SetHeaderFlags(*c.header, WHDR_PREPARED | WHDR_DONE);  // as a device hands it back
+    const long blocksBefore = Blocks();
+    Send(MM_WOM_DONE, c.wParam, reinterpret_cast<std::intptr_t>(c.header));
+    EXPECT_EQ(log, (Calls{c.written + kSize}));
+    EXPECT_EQ(backend.written, (Slots{kProcessedSlot})) << "processed before it was written";
+    EXPECT_EQ(Blocks(), blocksBefore + 1);
+    EXPECT_EQ(Player().FramePos, c.framePos + kBlockFrames);
+  }
 }
 
 // Pausa or Stop resets the device, which hands back every queued slot with a done message.
