@@ -87,9 +87,11 @@ start_pipewire() {
   start_pipewire_daemons "$dir" "$bare"
   ((bare)) && return 0
   # One graph rate, the file's: nothing is resampled, so the monitor holds what was played.
-  in_env "$dir" pw-metadata -n settings 0 clock.force-rate "$rate" >/dev/null
-  in_env "$dir" pactl load-module module-null-sink "sink_name=$sink" "rate=$rate" format=s16le \
-    channels=2 >/dev/null
+  wait_for 50 in_env "$dir" pw-metadata -n settings 0 clock.force-rate "$rate" ||
+    die "PipeWire's graph rate could not be set"
+  # pipewire-pulse answers before it can load modules ("Not supported" for a moment).
+  wait_for 50 in_env "$dir" pactl load-module module-null-sink "sink_name=$sink" "rate=$rate" \
+    format=s16le channels=2 || die "pipewire-pulse did not load the null sink"
   in_env "$dir" pactl set-default-sink "$sink"
   wait_for 50 eval "in_env '$dir' pactl get-default-sink | grep -qx $sink" ||
     die "the null sink did not become the default"
