@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wave/SizeFresh.h"
+
 namespace corvane {
 
 namespace {
@@ -112,20 +114,27 @@ void DecodeBytes(DecodingMode mode, const std::uint8_t* bytes, std::int64_t firs
   }
 }
 
+// What FillLowest sets is what a zero byte decodes to in the 8-bit modes.
+static_assert(Convert8(0) == -32768);
+
 void DecodeZeros(DecodingMode mode, std::int64_t first, std::int64_t last, std::int16_t* left,
                  std::int16_t* right) {
   if (mode == DecodingMode::Stereo8) {
     // Left samples come from the even bytes, right samples from the odd ones.
-    std::fill(left + CeilDiv(first, 2), left + CeilDiv(last, 2), Convert8(0));
-    std::fill(right + first / 2, right + last / 2, Convert8(0));
+    FillLowest(left + CeilDiv(first, 2), left + CeilDiv(last, 2));
+    FillLowest(right + first / 2, right + last / 2);
+    return;
+  }
+  if (mode == DecodingMode::Mono8) {
+    FillLowest(left + first, left + last);
+    FillLowest(right + first, right + last);
     return;
   }
   const int bytesPerFrame = BytesPerFrame(mode);
-  const std::int16_t silence = mode == DecodingMode::Mono8 ? Convert8(0) : std::int16_t{0};
   const std::int64_t firstFrame = CeilDiv(first, bytesPerFrame);
   const std::int64_t endFrame = CeilDiv(last, bytesPerFrame);
-  std::fill(left + firstFrame, left + endFrame, silence);
-  std::fill(right + firstFrame, right + endFrame, silence);
+  std::fill(left + firstFrame, left + endFrame, std::int16_t{0});
+  std::fill(right + firstFrame, right + endFrame, std::int16_t{0});
 }
 
 }  // namespace corvane

@@ -39,7 +39,8 @@ void DecodeBytes(DecodingMode mode, const std::uint8_t* bytes, std::int64_t firs
                  std::int64_t last, std::int16_t* left, std::int16_t* right);
 
 /// The same as DecodeBytes over bytes that are all zero (past the end of the file), without
-/// looking at each byte.
+/// looking at each byte. Long runs of 8-bit samples are mapped rather than written
+/// (FillLowest), so `left` and `right` are the storage of whole arrays.
 void DecodeZeros(DecodingMode mode, std::int64_t first, std::int64_t last, std::int16_t* left,
                  std::int16_t* right);
 

@@ -58,12 +58,34 @@ class DataWindows {
   std::int64_t windowStart_ = 0, windowEnd_ = 0;  // data bytes that `window_` holds
 };
 
+/// The window's pump during a load: at least every kPumpInterval of loading, from the sizing of
+/// the first array to the last data byte.
+class WindowPump {
+ public:
+  explicit WindowPump(std::uint64_t generation)
+      : generation_(generation), lastPump_(Clock::now()) {}
+
+  /// Pumps now. False when a newer load ran in the pump and this one is overtaken.
+  bool Pump() {
+    CurrentToolkit().PumpEvents();
+    lastPump_ = Clock::now();
+    return loadGeneration == generation_;
+  }
+
+  /// Pumps when kPumpInterval has passed since the last pump; false as Pump.
+  bool PumpIfDue() { return Clock::now() - lastPump_ < kPumpInterval || Pump(); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t generation_;
+  Clock::time_point lastPump_;
+};
+
 /// The progress text at every change of its percentage, and a pump of the window at each
-/// change and at least every kPumpInterval in between.
+/// change and whenever one is due in between.
 class ProgressPump {
  public:
-  ProgressPump(std::int64_t count, std::uint64_t generation)
-      : count_(count), generation_(generation), lastPump_(Clock::now()) {}
+  ProgressPump(std::int64_t count, WindowPump& pump) : count_(count), pump_(pump) {}
 
   /// Where the step from byte `i` ends: after that byte when it changes the text (so that a
   /// pump sees everything as it stands after it), else at the next change, within `limit`.
@@ -76,28 +98,21 @@ class ProgressPump {
   /// a newer load ran in the pump and this one is overtaken.
   bool After(std::int64_t i) {
     const int percent = ProgressPercent(i, count_);
-    const bool changes = percent != shown_;
-    if (changes) {
-      CurrentToolkit().SetStatusText(ProgressText(percent));
-      shown_ = percent;
-    }
-    if (!changes && Clock::now() - lastPump_ < kPumpInterval) return true;
-    CurrentToolkit().PumpEvents();
-    lastPump_ = Clock::now();
-    return loadGeneration == generation_;
+    if (percent == shown_) return pump_.PumpIfDue();
+    CurrentToolkit().SetStatusText(ProgressText(percent));
+    shown_ = percent;
+    return pump_.Pump();
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
   std::int64_t count_;
-  std::uint64_t generation_;
+  WindowPump& pump_;
   int shown_ = -1;
-  Clock::time_point lastPump_;
 };
 
 /// Past the end of the file every byte is zero. RawBytes was sized with zeros, and so were the
-/// channels, which need writing only where a zero byte is not a zero sample. Returns where the
-/// step ends.
+/// channels, which need setting only where a zero byte is not a zero sample (8-bit data, where
+/// long runs are mapped rather than written). Returns where the step ends.
 std::int64_t DecodeZeroTail(DecodingMode mode, std::int64_t i, std::int64_t end,
                             std::vector<std::int16_t>& leftSamples,
                             std::vector<std::int16_t>& rightSamples) {
@@ -110,7 +125,7 @@ std::int64_t DecodeZeroTail(DecodingMode mode, std::int64_t i, std::int64_t end,
 // Step 7 for every data byte, in order. Bytes between two pumps are decoded in bulk; a pump
 // finds the arrays, RawBytes and the status text exactly as they stand after the byte at
 // which it runs.
-Outcome DecodeData(const WaveFile& file, DecodingMode mode, std::uint64_t generation,
+Outcome DecodeData(const WaveFile& file, DecodingMode mode, WindowPump& pump,
                    std::vector<std::uint8_t>& rawBytes, std::vector<std::int16_t>& leftSamples,
                    std::vector<std::int16_t>& rightSamples, std::int64_t count) {
   // Data byte f * bytesPerFrame writes frame f, so this is the first byte whose frame lies
@@ -119,7 +134,7 @@ Outcome DecodeData(const WaveFile& file, DecodingMode mode, std::uint64_t genera
   const std::int64_t outside = std::min(count, frames * BytesPerFrame(mode));
   const std::int64_t fileEnd = std::max<std::int64_t>(0, file.size - kWaveHeaderSize);
   DataWindows windows(file, std::min(count, fileEnd));
-  ProgressPump progress(count, generation);
+  ProgressPump progress(count, pump);
   for (std::int64_t i = 0; i < outside;) {
     std::int64_t end = progress.StepEnd(i, outside);
     if (i >= fileEnd) {
@@ -144,6 +159,7 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
                   WaveHeader& header, std::vector<std::uint8_t>& rawBytes,
                   std::int32_t& dataByteCount, std::vector<std::int16_t>& leftSamples,
                   std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount) {
+  WindowPump pump(generation);
   file = OpenWaveFile(path);
 
   std::array<std::uint8_t, kWaveHeaderSize> headerBytes{};
@@ -157,7 +173,9 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
   const auto byteCount = static_cast<std::size_t>(dataByteCount);
   const auto bytesInFile =
       static_cast<std::size_t>(std::clamp<std::int64_t>(file.size - kWaveHeaderSize, 0, byteCount));
-  SizeFresh(rawBytes, byteCount, byteCount, bytesInFile);
+  // The sizings touch gigabytes for a large file: the window is pumped between their steps.
+  const auto between = [&pump] { return pump.PumpIfDue(); };
+  if (!SizeFresh(rawBytes, byteCount, byteCount, bytesInFile, between)) return Outcome::Overtaken;
 
   frameCount = Div32(dataByteCount, header.BlockAlign);
 
@@ -171,16 +189,16 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
       ChooseDecodingMode(header.NumChannels, header.BitsPerSample);
   std::size_t framesWritten = 0;  // no mode: the channels stay silent
   if (mode) {
+    // Past the end of the file the decoding fills the channels cheaply (see DecodeZeroTail).
     const std::size_t bytesPerFrame = static_cast<std::size_t>(BytesPerFrame(*mode));
-    framesWritten = ZeroBytesAreZeroSamples(*mode)
-                        ? (bytesInFile + bytesPerFrame - 1) / bytesPerFrame
-                        : arrayCount;
+    framesWritten = (bytesInFile + bytesPerFrame - 1) / bytesPerFrame;
   }
-  SizeFresh(leftSamples, arrayCount, room, framesWritten);
-  SizeFresh(rightSamples, arrayCount, room, framesWritten);
+  if (!SizeFresh(leftSamples, arrayCount, room, framesWritten, between) ||
+      !SizeFresh(rightSamples, arrayCount, room, framesWritten, between))
+    return Outcome::Overtaken;
 
-  if (mode && DecodeData(file, *mode, generation, rawBytes, leftSamples, rightSamples,
-                         dataByteCount) == Outcome::Overtaken)
+  if (mode && DecodeData(file, *mode, pump, rawBytes, leftSamples, rightSamples, dataByteCount) ==
+                  Outcome::Overtaken)
     return Outcome::Overtaken;
   return Outcome::Finished;
 }

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <functional>
 
 #include "WaveTestSupport.h"
 #include "player/PlayerState.h"
@@ -375,6 +380,130 @@ TEST(DeclaredBeyondTheFile, ArraysTakeTheDeclaredLengthButOnlyWhatTheFileHoldsTa
               101);
     Player() = {};
   }
+}
+
+// What a forked child found: its failed checks, one a line, and its peak resident memory once
+// the load was done.
+struct ChildReport {
+  std::string failures;
+  long peakKiB = 0;
+};
+
+// Runs `body` in a forked child, so that the peak resident memory is that of the load alone
+// and not of whatever this process ran before. `body` appends a line to the failures for each
+// check that fails and returns the peak it measured.
+ChildReport RunInChild(const std::function<long(std::string& failures)>& body) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {"no pipe", 0};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    std::string failures;
+    const long peak = body(failures);
+    const std::string report = std::to_string(peak) + "\n" + failures;
+    const bool sent =
+        ::write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.find('\n') == std::string::npos)
+    return {"the child did not finish: status " + std::to_string(status) + "\n" + report, 0};
+  const std::size_t line = report.find('\n');
+  return {report.substr(line + 1), std::stol(report.substr(0, line))};
+}
+
+std::size_t MappedRegions() {
+  std::ifstream maps("/proc/self/maps");
+  std::size_t regions = 0;
+  for (std::string line; std::getline(maps, line);) ++regions;
+  return regions;
+}
+
+// An 8-bit WAV written through a pipe: every sample past the few seconds it holds is -32768,
+// the value of a zero byte, and both arrays of the declared length must still cost about what
+// the file holds. Without the mapped runs the two arrays alone would take 1 GiB here, and 8 GiB
+// for the 2 GiB such a file declares.
+TEST(DeclaredBeyondTheFile, EightBitTailReadsLowestAndCostsWhatTheFileHolds) {
+  constexpr std::int32_t kDeclared = 512 << 20;
+  TempDir dir;
+  WaveSpec spec;
+  spec.numChannels = 1;
+  spec.bitsPerSample = 8;
+  spec.sampleRate = 8000;
+  spec.data = PatternBytes(3 * 8000 + 1001);  // ends inside a page of the arrays
+  spec.dataSize = kDeclared;
+  const std::string path = dir.Write("pipe8.wav", spec);
+  const auto held = static_cast<std::ptrdiff_t>(spec.data.size());
+
+  const ChildReport report = RunInChild([&](std::string& failures) {
+    const auto expect = [&](bool ok, const std::string& what) {
+      if (!ok) failures += what + "\n";
+    };
+    long peak = 0;
+    {
+      ToolkitScope scope;
+      RecordingToolkit& toolkit = scope.toolkit();
+      int sizingPumps = 0;  // before the first progress text, while the arrays are sized
+      toolkit.onPump = [&] { sizingPumps += toolkit.status.empty() ? 1 : 0; };
+      const std::size_t regionsBefore = MappedRegions();
+      LoadIntoPlayer(path);
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);  // before the checks read the tail in
+      peak = usage.ru_maxrss;
+
+      PlayerState& p = Player();
+      std::vector<std::string> expected;
+      for (int percent = 0; percent < 100; ++percent)
+        expected.push_back("status:" + std::to_string(percent) + "%");
+      expected.push_back("status:File caricato");
+      std::vector<std::string> texts;
+      for (const std::string& call : toolkit.calls)
+        if (call.rfind("status:", 0) == 0) texts.push_back(call);
+      expect(texts == expected, "progress texts 0% to 99%, then File caricato");
+      expect(toolkit.boxes[13] == std::to_string(kDeclared), "Text13: " + toolkit.boxes[13]);
+      // Touching 1.5 GiB of fresh memory takes far longer than the pump's interval.
+      expect(sizingPumps > 0, "no pump while the arrays were sized");
+
+      expect(p.RawBytes.size() == std::size_t{kDeclared}, "RawBytes length");
+      expect(p.LeftSamples.size() == std::size_t{kDeclared}, "LeftSamples length");
+      expect(p.RightSamples.size() == std::size_t{kDeclared}, "RightSamples length");
+      if (!failures.empty()) return peak;
+      expect(std::equal(spec.data.begin(), spec.data.end(), p.RawBytes.begin()), "RawBytes data");
+      expect(std::all_of(p.RawBytes.begin() + held, p.RawBytes.end(),
+                         [](std::uint8_t b) { return b == 0; }),
+             "RawBytes past the file");
+      const Channels model = ModelDecode(1, 8, spec.data, held, spec.data.size());
+      expect(std::equal(model.left.begin(), model.left.end(), p.LeftSamples.begin()), "left data");
+      expect(std::equal(model.right.begin(), model.right.end(), p.RightSamples.begin()),
+             "right data");
+      // A write into a mapped run changes that sample alone: the run is never shared with it.
+      const std::size_t written = p.LeftSamples.size() / 3;
+      p.LeftSamples[written] = 1;
+      for (const auto* samples : {&p.LeftSamples, &p.RightSamples}) {
+        const auto wrong = std::find_if(samples->begin() + held, samples->end(), [&](auto& s) {
+          return s != (&s == &p.LeftSamples[written] ? 1 : -32768);
+        });
+        expect(wrong == samples->end(),
+               "sample " + std::to_string(wrong - samples->begin()) + " past the file");
+      }
+      Player() = {};
+      // The runs' mappings go with the arrays (a few regions of the allocator may stay).
+      expect(MappedRegions() <= regionsBefore + 8, "regions " + std::to_string(MappedRegions()) +
+                                                       ", before the load " +
+                                                       std::to_string(regionsBefore));
+    }
+    return peak;
+  });
+  EXPECT_EQ(report.failures, "");
+  EXPECT_GT(report.peakKiB, 0);
+  EXPECT_LT(report.peakKiB, 256L * 1024) << "peak resident KiB of the load";
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ void PrintTo(const PumpCase& c, std::ostream* os) { *os << c.name; }
 class PumpSeesState : public ::testing::TestWithParam<PumpCase> {};
 
 // A load of just over one read's worth, with text changes at bytes of every parity: whenever
-// the window is pumped, RawBytes, both arrays and the status stand exactly as the byte-by-byte
-// loop leaves them after the last byte done.
+// the window is pumped while decoding, RawBytes, both arrays and the status stand exactly as
+// the byte-by-byte loop leaves them after the last byte done.
 TEST_P(PumpSeesState, AfterTheLastByteDone) {
   const PumpCase& c = GetParam();
   ToolkitScope scope;
@@ -122,9 +122,16 @@ TEST_P(PumpSeesState, AfterTheLastByteDone) {
   const Channels model = ModelDecode(c.channels, c.bits, fromData, kCount, arraySize);
 
   int pumps = 0;
+  const auto zeros = [](const auto& values) {
+    return std::all_of(values.begin(), values.end(), [](auto v) { return v == 0; });
+  };
   scope.toolkit().onPump = [&] {
     ++pumps;
     const PlayerState& p = Player();
+    if (scope.toolkit().status.empty()) {  // while the arrays are sized: nothing decoded yet
+      ASSERT_TRUE(zeros(p.RawBytes) && zeros(p.LeftSamples) && zeros(p.RightSamples));
+      return;
+    }
     const auto done = std::find(p.RawBytes.begin(), p.RawBytes.end(), 0) - p.RawBytes.begin();
     ASSERT_GT(done, 0);
     ASSERT_TRUE(std::equal(p.RawBytes.begin(), p.RawBytes.begin() + done, spec.data.begin()));
@@ -195,6 +202,35 @@ TEST(SecondOpen, NewerLoadWinsAndTheOlderEndsSilently) {
   EXPECT_EQ(p.Header.NumChannels, 2);
   EXPECT_EQ(p.DataByteCount, 400);
   EXPECT_EQ(p.FrameCount, 100);
+  EXPECT_EQ(p.RawBytes, files.second.data);
+  std::vector<std::int16_t> expected(613);
+  std::fill(expected.begin(), expected.begin() + 100, 77);
+  EXPECT_EQ(p.LeftSamples, expected);
+  EXPECT_EQ(p.RightSamples, expected);
+}
+
+// The arrays of a large declaration are sized in steps with the window pumped between them; a
+// newer load started from such a pump takes over the arrays the older one was sizing.
+TEST(SecondOpen, NewerLoadStartedWhileTheArraysAreSizedWins) {
+  ToolkitScope scope;
+  TwoFiles files;
+  files.first.dataSize = 256 << 20;  // sizing 1.25 GiB takes far longer than a pump's interval
+  files.firstPath = files.dir.Write("first-large.wav", files.first);
+  auto& toolkit = scope.toolkit();
+  toolkit.dialogAnswers = {files.firstPath, files.secondPath};
+  std::size_t callsAtNestedEnd = 0;
+  toolkit.onPump = [&] {
+    if (callsAtNestedEnd > 0 || !toolkit.status.empty()) return;
+    OpenCommand();
+    callsAtNestedEnd = toolkit.calls.size();
+  };
+  OpenCommand();
+
+  const PlayerState& p = Player();
+  ASSERT_GT(callsAtNestedEnd, 0u) << "no pump while the arrays were sized";
+  EXPECT_EQ(toolkit.calls.size(), callsAtNestedEnd) << "the older load wrote after the newer";
+  EXPECT_EQ(toolkit.status, "File caricato");
+  EXPECT_EQ(p.DataByteCount, 400);
   EXPECT_EQ(p.RawBytes, files.second.data);
   std::vector<std::int16_t> expected(613);
   std::fill(expected.begin(), expected.begin() + 100, 77);
