@@ -2,13 +2,11 @@
 // the header, the sizing, the decoding and the lengthening. The last input byte can also start
 // a second Open from the event pump, as a click in the middle of a load would.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,12 +18,16 @@
 namespace corvane {
 namespace {
 
-// Declared data sizes above this are folded below it, so that most inputs ask for a few
-// megabytes at most; negative sizes, which fail before any sizing, are kept as they are. When
-// the last input byte has its top bit set, sizes up to kLargeCap are kept instead: a header
-// that declares far more than the file holds is cheap now, and takes paths of its own.
-constexpr std::int32_t kDataCap = 1 << 16;
-constexpr std::int32_t kLargeCap = 1 << 28;
+// Declared data sizes above this are folded below it, so that most inputs ask for little
+// memory; negative sizes, which fail before any sizing, are kept as they are. When the two top
+// bits of the last input byte are set (a quarter of the inputs), sizes up to kLargeCap are kept
+// instead: a header that declares far more than the file holds takes paths of its own (sizings
+// of several steps with pumps between them, the mapped runs of an 8-bit tail). 1 MiB reaches
+// them, as the loader steps through its arrays 2 MiB at a time and maps runs from 16 KiB on;
+// every further megabyte, and every further share of such inputs, costs each run fresh memory
+// and its sanitizer shadow, the most of the fuzzer's time.
+constexpr std::int32_t kDataCap = 1 << 14;
+constexpr std::int32_t kLargeCap = 1 << 20;
 
 // The no-op window, but for what the fuzzer checks: one outcome per load, the message box
 // repeating the status text, and a second Open started from a chosen pump.
@@ -49,15 +51,32 @@ class FuzzToolkit : public testing::NoOpToolkit {
   }
 };
 
-// Kept for the whole run (never destroyed) so that the exit handler can still remove it.
-const std::string& FuzzPath() {
-  static const std::string* path = [] {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("corvane-fuzz-" + std::to_string(::getpid()) + ".wav");
-    std::atexit([] { std::remove(FuzzPath().c_str()); });
-    return new std::string(file.string());
+// The input is the file: a file in memory, which the loader opens by its name under /proc like
+// any other, so that no input waits on a file system.
+struct MemoryFile {
+  int descriptor = -1;
+  std::string path;
+};
+
+const MemoryFile& FuzzFile() {
+  static const MemoryFile file = [] {
+    const int descriptor = ::memfd_create("corvane-fuzz.wav", MFD_CLOEXEC);
+    if (descriptor < 0) std::abort();
+    return MemoryFile{descriptor, "/proc/self/fd/" + std::to_string(descriptor)};
   }();
-  return *path;
+  return file;
+}
+
+void WriteFuzzFile(const std::vector<std::uint8_t>& bytes) {
+  const MemoryFile& file = FuzzFile();
+  if (::ftruncate(file.descriptor, 0) != 0) std::abort();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::pwrite(file.descriptor, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(done));
+    if (wrote <= 0) std::abort();
+    done += static_cast<std::size_t>(wrote);
+  }
 }
 
 void Check(bool condition) {
@@ -74,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t declared =
         static_cast<std::int32_t>(std::uint32_t{bytes[40]} | std::uint32_t{bytes[41]} << 8 |
                                   std::uint32_t{bytes[42]} << 16 | std::uint32_t{bytes[43]} << 24);
-    const bool large = size > 44 && (data[size - 1] & 0x80) != 0;
+    const bool large = size > 44 && (data[size - 1] & 0xC0) == 0xC0;
     if (large) {
       if (declared > kLargeCap) declared %= kLargeCap;
     } else if (declared > kDataCap) {
@@ -84,15 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bytes[40 + static_cast<std::size_t>(b)] =
           static_cast<std::uint8_t>(static_cast<std::uint32_t>(declared) >> (8 * b));
   }
-  const std::string& path = FuzzPath();
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
+  WriteFuzzFile(bytes);
 
   FuzzToolkit toolkit;
-  toolkit.path = path;
+  toolkit.path = FuzzFile().path;
   toolkit.nestAtPump = size > 44 ? data[size - 1] % 4 : 0;
   SetToolkit(&toolkit);
   Player() = {};
@@ -110,6 +124,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t expected = p.FrameCount % 512 > 0 ? p.FrameCount + 513 : sized;
     Check(p.LeftSamples.size() == static_cast<std::size_t>(expected));
     Check(p.RightSamples.size() == p.LeftSamples.size());
+    // Past the end of the file every data byte is zero: -32768 in the 8-bit modes, whose long
+    // runs are mapped rather than written. A few bytes of that stretch stand for all of it.
+    const std::int64_t fileEnd = static_cast<std::int64_t>(bytes.size()) - 44;
+    const std::int64_t count = p.DataByteCount;
+    const bool eightBit =
+        p.Header.BitsPerSample == 8 && (p.Header.NumChannels == 1 || p.Header.NumChannels == 2);
+    if (eightBit && fileEnd >= 0 && fileEnd < count) {
+      for (const std::int64_t i : {fileEnd, (fileEnd + count) / 2, count - 1}) {
+        Check(p.RawBytes[static_cast<std::size_t>(i)] == 0);
+        const auto at = static_cast<std::size_t>(p.Header.NumChannels == 1 ? i : i / 2);
+        if (p.Header.NumChannels == 1 || i % 2 == 0) Check(p.LeftSamples[at] == -32768);
+        if (p.Header.NumChannels == 1 || i % 2 == 1) Check(p.RightSamples[at] == -32768);
+      }
+    }
   }
   for (const std::string& text : WaveHeaderTexts(p.Header)) Check(!text.empty());
   SetToolkit(nullptr);
