@@ -1,0 +1,73 @@
+// Loads one file as the Open command does, with a window that only notes when it is pumped,
+// and reports what a user feels: the CPU time the load took, the peak resident memory, and the
+// longest stretch in which the window was not pumped (from the start of the load to its first
+// pump, between two pumps, and from the last pump to the end).
+// Usage: wave_load_pauses FILE [TIMES]   (one file per process, so that the peak is its own;
+// with TIMES, the file is opened again and again, each load dropping the arrays of the last)
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "player/PlayerState.h"
+#include "support/NoOpToolkit.h"
+#include "wave/WaveLoader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class PauseToolkit : public corvane::testing::NoOpToolkit {
+ public:
+  std::string path, status;
+  long pumps = 0;
+  Clock::time_point last = Clock::now();
+  Clock::duration longest{};
+
+  void Note() {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  }
+  std::string ShowOpenDialog() override { return path; }
+  void SetStatusText(const std::string& text) override { status = text; }
+  void PumpEvents() override {
+    ++pumps;
+    Note();
+  }
+};
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s FILE [TIMES]\n", argv[0]);
+    return 2;
+  }
+  const int times = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
+  PauseToolkit toolkit;
+  toolkit.path = argv[1];
+  corvane::SetToolkit(&toolkit);
+  const Clock::time_point start = Clock::now();
+  toolkit.last = start;
+  for (int load = 0; load < times; ++load) corvane::OpenCommand();
+  toolkit.Note();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf(
+      "%s: %s; frames %d, busy %.2f s (user %.2f, system %.2f), wall %.2f s, "
+      "peak resident %ld MB, %ld pumps, longest gap %.1f ms\n",
+      argv[1], toolkit.status.c_str(), corvane::Player().FrameCount,
+      Seconds(usage.ru_utime) + Seconds(usage.ru_stime), Seconds(usage.ru_utime),
+      Seconds(usage.ru_stime), wall, usage.ru_maxrss / 1024, toolkit.pumps,
+      std::chrono::duration<double, std::milli>(toolkit.longest).count());
+  corvane::SetToolkit(nullptr);
+  return 0;
+}
