@@ -5,7 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ namespace {
 constexpr std::int32_t kDataCap = 1 << 14;
 constexpr std::int32_t kLargeCap = 1 << 20;
 
+// Names the check that failed, so that a crash found by the fuzzer says what it broke.
+void Check(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed at line %d of the fuzz target\n", line);
+  std::abort();
+}
+
 // The no-op window, but for what the fuzzer checks: one outcome per load, the message box
 // repeating the status text, and a second Open started from a chosen pump.
 class FuzzToolkit : public testing::NoOpToolkit {
@@ -38,12 +47,10 @@ class FuzzToolkit : public testing::NoOpToolkit {
   int messageBoxes = 0, pumps = 0, nestAtPump = 0;
 
   void SetStatusText(const std::string& text) override { status = text; }
-  void SetBoxText(int box, const std::string&) override {
-    if (box < 1 || box > 13) std::abort();
-  }
+  void SetBoxText(int box, const std::string&) override { Check(box >= 1 && box <= 13, __LINE__); }
   std::string ShowOpenDialog() override { return path; }
   void ShowMessageBox(const std::string& text, const std::string& title) override {
-    if (text != status || title != "Errore") std::abort();
+    Check(text == status && title == "Errore", __LINE__);
     ++messageBoxes;
   }
   void PumpEvents() override {
@@ -61,7 +68,7 @@ struct MemoryFile {
 const MemoryFile& FuzzFile() {
   static const MemoryFile file = [] {
     const int descriptor = ::memfd_create("corvane-fuzz.wav", MFD_CLOEXEC);
-    if (descriptor < 0) std::abort();
+    Check(descriptor >= 0, __LINE__);
     return MemoryFile{descriptor, "/proc/self/fd/" + std::to_string(descriptor)};
   }();
   return file;
@@ -69,18 +76,15 @@ const MemoryFile& FuzzFile() {
 
 void WriteFuzzFile(const std::vector<std::uint8_t>& bytes) {
   const MemoryFile& file = FuzzFile();
-  if (::ftruncate(file.descriptor, 0) != 0) std::abort();
+  while (::ftruncate(file.descriptor, 0) != 0) Check(errno == EINTR, __LINE__);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = ::pwrite(file.descriptor, bytes.data() + done, bytes.size() - done,
                                    static_cast<off_t>(done));
-    if (wrote <= 0) std::abort();
+    if (wrote < 0 && errno == EINTR) continue;
+    Check(wrote > 0, __LINE__);
     done += static_cast<std::size_t>(wrote);
   }
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
 }
 
 }  // namespace
@@ -115,15 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The loader reports exactly one outcome, and a finished load leaves consistent sizes.
   const PlayerState& p = Player();
   const bool loaded = toolkit.status == "File caricato";
-  Check(toolkit.messageBoxes == (loaded ? 0 : 1));
+  Check(toolkit.messageBoxes == (loaded ? 0 : 1), __LINE__);
   if (loaded) {
-    Check(p.DataByteCount == p.Header.Subchunk2Size);
-    Check(p.RawBytes.size() == static_cast<std::size_t>(p.DataByteCount));
-    Check(p.FrameCount == p.DataByteCount / p.Header.BlockAlign);
+    Check(p.DataByteCount == p.Header.Subchunk2Size, __LINE__);
+    Check(p.RawBytes.size() == static_cast<std::size_t>(p.DataByteCount), __LINE__);
+    Check(p.FrameCount == p.DataByteCount / p.Header.BlockAlign, __LINE__);
     const std::int64_t sized = std::int64_t{p.FrameCount} + p.FrameCount % 512;
     const std::int64_t expected = p.FrameCount % 512 > 0 ? p.FrameCount + 513 : sized;
-    Check(p.LeftSamples.size() == static_cast<std::size_t>(expected));
-    Check(p.RightSamples.size() == p.LeftSamples.size());
+    Check(p.LeftSamples.size() == static_cast<std::size_t>(expected), __LINE__);
+    Check(p.RightSamples.size() == p.LeftSamples.size(), __LINE__);
     // Past the end of the file every data byte is zero: -32768 in the 8-bit modes, whose long
     // runs are mapped rather than written. A few bytes of that stretch stand for all of it.
     const std::int64_t fileEnd = static_cast<std::int64_t>(bytes.size()) - 44;
@@ -132,14 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         p.Header.BitsPerSample == 8 && (p.Header.NumChannels == 1 || p.Header.NumChannels == 2);
     if (eightBit && fileEnd >= 0 && fileEnd < count) {
       for (const std::int64_t i : {fileEnd, (fileEnd + count) / 2, count - 1}) {
-        Check(p.RawBytes[static_cast<std::size_t>(i)] == 0);
+        Check(p.RawBytes[static_cast<std::size_t>(i)] == 0, __LINE__);
         const auto at = static_cast<std::size_t>(p.Header.NumChannels == 1 ? i : i / 2);
-        if (p.Header.NumChannels == 1 || i % 2 == 0) Check(p.LeftSamples[at] == -32768);
-        if (p.Header.NumChannels == 1 || i % 2 == 1) Check(p.RightSamples[at] == -32768);
+        if (p.Header.NumChannels == 1 || i % 2 == 0) Check(p.LeftSamples[at] == -32768, __LINE__);
+        if (p.Header.NumChannels == 1 || i % 2 == 1) Check(p.RightSamples[at] == -32768, __LINE__);
       }
     }
   }
-  for (const std::string& text : WaveHeaderTexts(p.Header)) Check(!text.empty());
+  for (const std::string& text : WaveHeaderTexts(p.Header)) Check(!text.empty(), __LINE__);
   SetToolkit(nullptr);
   Player() = {};
   return 0;
