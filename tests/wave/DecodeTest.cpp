@@ -493,17 +493,22 @@ TEST(DeclaredBeyondTheFile, EightBitTailReadsLowestAndCostsWhatTheFileHolds) {
         expect(wrong == samples->end(),
                "sample " + std::to_string(wrong - samples->begin()) + " past the file");
       }
+      const std::size_t regionsLoaded = MappedRegions();
       Player() = {};
-      // The runs' mappings go with the arrays (a few regions of the allocator may stay).
-      expect(MappedRegions() <= regionsBefore + 8, "regions " + std::to_string(MappedRegions()) +
-                                                       ", before the load " +
-                                                       std::to_string(regionsBefore));
+      // The runs' mappings (hundreds here) go with the arrays; the allocators may keep a few
+      // regions of their own.
+      expect(MappedRegions() <= regionsBefore + 64,
+             "regions " + std::to_string(MappedRegions()) + " after the arrays went, " +
+                 std::to_string(regionsLoaded) + " loaded, " + std::to_string(regionsBefore) +
+                 " before");
     }
     return peak;
   });
   EXPECT_EQ(report.failures, "");
   EXPECT_GT(report.peakKiB, 0);
-  EXPECT_LT(report.peakKiB, 256L * 1024) << "peak resident KiB of the load";
+  // Written out, the tail alone would take 2 GiB; the sanitizers' shadow of the arrays adds
+  // about a third of a gigabyte to what the load itself holds.
+  EXPECT_LT(report.peakKiB, 512L * 1024) << "peak resident KiB of the load";
 }
 
 }  // namespace
