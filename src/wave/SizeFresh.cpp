@@ -92,9 +92,18 @@ void AdviseHugePages(void* data, std::size_t bytes) {
 }
 
 void ReleaseZeroPages(void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_DONTNEED)
-  // Private anonymous pages given back read as zeros from then on.
-  AdviseWholePages(data, bytes, PageBytes(), MADV_DONTNEED);
+#ifdef __linux__
+  // Fresh anonymous pages in place of the old ones, rather than the old ones given back: the
+  // memory may have held a mapped run of -32768 for an array freed since (the allocator keeps
+  // what it reuses), and a mapped page given back reads as the run again, not as zeros.
+  const std::uintptr_t page = PageBytes();
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(page - 1);
+  if (data == nullptr || last <= first) return;
+  // Refused, the pages keep the zeros just written into them, and their memory.
+  ::mmap(reinterpret_cast<void*>(first), last - first, PROT_READ | PROT_WRITE,
+         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
 #else
   (void)data;
   (void)bytes;

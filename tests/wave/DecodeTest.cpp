@@ -16,6 +16,7 @@
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
 #include "support/WaveFixture.h"
+#include "wave/SizeFresh.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane::testing {
@@ -509,6 +510,18 @@ TEST(DeclaredBeyondTheFile, EightBitTailReadsLowestAndCostsWhatTheFileHolds) {
   // Written out, the tail alone would take 2 GiB; the sanitizers' shadow of the arrays adds
   // about a third of a gigabyte to what the load itself holds.
   EXPECT_LT(report.peakKiB, 512L * 1024) << "peak resident KiB of the load";
+}
+
+// Freed arrays' memory is reused by the allocator, mapped runs and all; pages given back must
+// still read as zeros there, as a mapped page given back would read as the run again.
+TEST(DeclaredBeyondTheFile, PagesGivenBackReadAsZerosWhereARunWasMapped) {
+  std::vector<std::int16_t> values(std::size_t{1} << 20);
+  FillLowest(values.data(), values.data() + values.size());
+  ASSERT_TRUE(std::all_of(values.begin(), values.end(), [](auto s) { return s == -32768; }));
+  std::fill(values.begin(), values.end(), std::int16_t{0});
+  ReleaseZeroPages(values.data(), values.size() * sizeof(std::int16_t));
+  EXPECT_EQ(std::count(values.begin(), values.end(), 0),
+            static_cast<std::ptrdiff_t>(values.size()));
 }
 
 }  // namespace
