@@ -41,6 +41,16 @@ class PauseToolkit : public corvane::testing::NoOpToolkit {
   }
 };
 
+// The regions the process has mapped: the mapped runs of an 8-bit tail are regions each.
+long MappedRegions() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) return -1;
+  long regions = 0;
+  for (int c; (c = std::fgetc(maps)) != EOF;) regions += c == '\n' ? 1 : 0;
+  std::fclose(maps);
+  return regions;
+}
+
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
 }  // namespace
@@ -63,10 +73,10 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
       "%s: %s; frames %d, busy %.2f s (user %.2f, system %.2f), wall %.2f s, "
-      "peak resident %ld MB, %ld pumps, longest gap %.1f ms\n",
+      "peak resident %ld MB, %ld mapped regions, %ld pumps, longest gap %.1f ms\n",
       argv[1], toolkit.status.c_str(), corvane::Player().FrameCount,
       Seconds(usage.ru_utime) + Seconds(usage.ru_stime), Seconds(usage.ru_utime),
-      Seconds(usage.ru_stime), wall, usage.ru_maxrss / 1024, toolkit.pumps,
+      Seconds(usage.ru_stime), wall, usage.ru_maxrss / 1024, MappedRegions(), toolkit.pumps,
       std::chrono::duration<double, std::milli>(toolkit.longest).count());
   corvane::SetToolkit(nullptr);
   return 0;
