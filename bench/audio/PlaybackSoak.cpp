@@ -37,11 +37,9 @@ using Clock = std::chrono::steady_clock;
 // procedure, as a message loop would, waking when one arrives.
 class LoopToolkit : public NoOpToolkit {
  public:
-  std::string path;
   std::uint64_t dones = 0, opens = 0, closes = 0;
 
   WindowHandle Handle() override { return 1; }
-  std::string ShowOpenDialog() override { return path; }
   WindowProc ReplaceWindowProc(WindowHandle, WindowProc proc) override {
     return std::exchange(proc_, proc);
   }
@@ -101,15 +99,15 @@ int Run(double steadySeconds, int presses, unsigned seed) {
   setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
 
   LoopToolkit window;
-  window.path = (folder / "tone.wav").string();
-  WriteTone(window.path);
+  const std::string tone = (folder / "tone.wav").string();
+  WriteTone(tone);
   SetToolkit(&window);
   int failed = 0;
   {
     SdlWaveOut backend(window);
     SetWaveOutBackend(&backend);
     RunStartUp();
-    OpenCommand();
+    OpenPath(tone);
     std::printf("driver %s, file %d frames at %d Hz\n", std::getenv("SDL_AUDIODRIVER"),
                 Player().FrameCount, Player().Header.SampleRate);
 

@@ -23,8 +23,8 @@ namespace corvane {
 
 namespace {
 
-/// The window's part without a window: the sliders answer the command line, the dialog
-/// answers the input file, the failure box keeps its text; all else goes nowhere.
+/// The window's part without a window: the sliders answer the command line, the failure box
+/// keeps its text; all else goes nowhere.
 class QuietToolkit final : public NoOpToolkit {
  public:
   explicit QuietToolkit(const RenderSettings& settings) : settings_(settings) {}
@@ -41,7 +41,6 @@ class QuietToolkit final : public NoOpToolkit {
     }
     throw Failure(FailureKind::InvalidOperation);
   }
-  std::string ShowOpenDialog() override { return settings_.input; }
   void ShowMessageBox(const std::string& text, const std::string&) override {
     if (failure.empty()) failure = text;
   }
@@ -73,10 +72,10 @@ class ProgressBar {
 };
 
 void Render(const RenderSettings& settings, QuietToolkit& toolkit) {
-  // What the window does before Play: the sliders' mappings as at start-up, then Apri with the
-  // input.
+  // What the window does before Play: the sliders' mappings as at start-up, then the load of
+  // the input as Apri does it once its dialog has answered.
   ApplySliders();
-  OpenCommand();
+  OpenPath(settings.input);
   if (!toolkit.failure.empty()) throw Failure(FailureKind::FileOpen, toolkit.failure);
 
   const PlayerState& player = Player();

@@ -238,9 +238,8 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
   }
 }
 
-void OpenCommand() {
+void OpenPath(const std::string& path) {
   try {
-    const std::string path = CurrentToolkit().ShowOpenDialog();
     PlayerState& player = Player();
     const std::uint64_t before = loadGeneration;
     LoadWave(path, player.Header, player.RawBytes, player.DataByteCount, player.LeftSamples,
@@ -253,8 +252,18 @@ void OpenCommand() {
       player.RightSamples.resize(count);
     }
   } catch (...) {
-    // The command ends silently on any failure of its own, a cancelled dialog among them.
+    // The load has reported its own failures; a failure of the lengthening ends silently.
   }
+}
+
+void OpenCommand() {
+  std::string path;
+  try {
+    path = CurrentToolkit().ShowOpenDialog();
+  } catch (...) {
+    return;  // a cancelled or failing dialog ends the command silently
+  }
+  OpenPath(path);
 }
 
 }  // namespace corvane

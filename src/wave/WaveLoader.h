@@ -1,7 +1,8 @@
 #pragma once
 // Loading a WAV file into the player: LoadWave reads the header and decodes the sample data
 // into two signed 16-bit channels, reporting progress and failures through the toolkit;
-// OpenCommand is the Open button.
+// OpenPath loads a chosen file into the player; OpenCommand is the Open button, its dialog then
+// OpenPath.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,12 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
               std::int32_t& dataByteCount, std::vector<std::int16_t>& leftSamples,
               std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount);
 
-/// The Open button: dialog, LoadWave into Player(), then room for a last partial block.
+/// LoadWave of `path` into Player(), then room for a last partial block: the Open button's load,
+/// and the whole of it for a file that arrives without the dialog (the command line, a drop,
+/// the render). Never throws; does nothing more once a newer load has overtaken this one.
+void OpenPath(const std::string& path);
+
+/// The Open button: the dialog, then OpenPath of the chosen file.
 /// Ends silently on any failure of its own (a cancelled dialog among them).
 void OpenCommand();
 

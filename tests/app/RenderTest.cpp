@@ -71,8 +71,7 @@ Samples PlayOnDiskDriver(const std::string& path, const std::string& capture, st
   testing::RecordingToolkit& toolkit = scope.toolkit();
   toolkit.sliders = {{SliderId::slCF, cf}, {SliderId::slPL, pl}, {SliderId::slPH, ph}};
   RunStartUp();
-  toolkit.dialogAnswers.push_back(path);
-  OpenCommand();
+  OpenPath(path);
   SdlWaveOut backend(toolkit);
   testing::BackendScope installed(backend);
   SDL_setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);

@@ -142,6 +142,12 @@ TEST_F(DesktopHabitsTest, TheDialogOpensInTheFolderOfTheLastFileInThisSessionAnd
   EXPECT_EQ(window.DialogFolder(), gone);
   std::filesystem::remove_all(other.path());
   EXPECT_TRUE(window.DialogFolder().isEmpty());
+
+  // A file chosen in the dialog moves it as well.
+  window.openDialog = [this] { return QString::fromStdString(WriteWave("due.wav", 8000)); };
+  window.cmdApri->click();
+  EXPECT_EQ(window.Text[7]->text(), "8000");
+  EXPECT_EQ(window.DialogFolder(), folder);
 }
 
 TEST_F(DesktopHabitsTest, SliderTooltipsTellTheCutoffAndTheGainsAndFollowEveryChange) {

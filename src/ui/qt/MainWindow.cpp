@@ -218,9 +218,8 @@ void MainWindow::UpdateToolTips() {
 }
 
 void MainWindow::OpenFile(const std::string& path) {
-  pendingPath_ = path;
-  OpenCommand();
-  pendingPath_.reset();  // also when the command ended before asking for it
+  RememberFolder(path);  // the dialog opens where the last file came from, however it came
+  OpenPath(path);
   UpdateToolTips();
 }
 
@@ -356,22 +355,17 @@ WindowState MainWindow::State() {
 WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(this); }
 
 std::string MainWindow::ShowOpenDialog() {
-  std::string chosen;
-  if (pendingPath_) {  // a file from the command line or a drop: the dialog stays closed
-    chosen = *std::exchange(pendingPath_, std::nullopt);
+  QString path;
+  if (openDialog) {
+    path = openDialog();
   } else {
-    QString path;
-    if (openDialog) {
-      path = openDialog();
-    } else {
-      QString selected = QStringLiteral("Audio wave (*.wav)");
-      path = QFileDialog::getOpenFileName(this, QString(), DialogFolder(),
-                                          QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"),
-                                          &selected);
-    }
-    if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
-    chosen = QFile::encodeName(path).toStdString();
+    QString selected = QStringLiteral("Audio wave (*.wav)");
+    path = QFileDialog::getOpenFileName(this, QString(), DialogFolder(),
+                                        QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"),
+                                        &selected);
   }
+  if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
+  const std::string chosen = QFile::encodeName(path).toStdString();
   RememberFolder(chosen);
   return chosen;
 }

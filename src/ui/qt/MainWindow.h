@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "ui/Toolkit.h"
@@ -98,7 +97,6 @@ class MainWindow : public QWidget, public Toolkit {
   void RememberFolder(const std::string& path);
 
   WindowMessagePort messages_;
-  std::optional<std::string> pendingPath_;  // the next Apri's answer, in place of the dialog's
 };
 
 }  // namespace corvane
