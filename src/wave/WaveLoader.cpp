@@ -205,14 +205,8 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
 
 void ReportFailure(const std::string& description) {
   // A toolkit that fails here as well has nowhere left to report to; each step is still tried.
-  try {
-    CurrentToolkit().SetStatusText(description);
-  } catch (...) {
-  }
-  try {
-    CurrentToolkit().ShowMessageBox(description, "Errore");
-  } catch (...) {
-  }
+  Swallowed([&] { CurrentToolkit().SetStatusText(description); });
+  Swallowed([&] { CurrentToolkit().ShowMessageBox(description, "Errore"); });
 }
 
 }  // namespace
@@ -239,7 +233,8 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
 }
 
 void OpenPath(const std::string& path) {
-  try {
+  // The load reports its own failures; a failure of the lengthening ends silently.
+  Swallowed([&] {
     PlayerState& player = Player();
     const std::uint64_t before = loadGeneration;
     LoadWave(path, player.Header, player.RawBytes, player.DataByteCount, player.LeftSamples,
@@ -251,19 +246,13 @@ void OpenPath(const std::string& path) {
       player.LeftSamples.resize(count);
       player.RightSamples.resize(count);
     }
-  } catch (...) {
-    // The load has reported its own failures; a failure of the lengthening ends silently.
-  }
+  });
 }
 
 void OpenCommand() {
   std::string path;
-  try {
-    path = CurrentToolkit().ShowOpenDialog();
-  } catch (...) {
-    return;  // a cancelled or failing dialog ends the command silently
-  }
-  OpenPath(path);
+  // A cancelled or failing dialog ends the command silently.
+  if (Swallowed([&] { path = CurrentToolkit().ShowOpenDialog(); })) OpenPath(path);
 }
 
 }  // namespace corvane
