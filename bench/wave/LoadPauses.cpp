@@ -14,14 +14,14 @@
 #include <string>
 
 #include "player/PlayerState.h"
-#include "support/NoOpToolkit.h"
+#include "ui/NoOpToolkit.h"
 #include "wave/WaveLoader.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class PauseToolkit : public corvane::testing::NoOpToolkit {
+class PauseToolkit : public corvane::NoOpToolkit {
  public:
   std::string path, status;
   long pumps = 0;

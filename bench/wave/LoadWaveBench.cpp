@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "player/PlayerState.h"
-#include "support/NoOpToolkit.h"
 #include "support/WaveFixture.h"
+#include "ui/NoOpToolkit.h"
 #include "wave/WaveLoader.h"
 
 namespace corvane::bench {
@@ -89,7 +89,7 @@ void RunCommand(benchmark::State& state, const std::string& command, const std::
 
 void BM_LoadWave(benchmark::State& state, const Format& format) {
   const std::string path = BenchFile(format);
-  testing::NoOpToolkit toolkit;
+  NoOpToolkit toolkit;
   SetToolkit(&toolkit);
   PlayerState& p = Player();
   for (auto _ : state) {

@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
+#include "player/LittleEndian.h"
 #include "wave/SizeFresh.h"
 
 namespace corvane {
 
 namespace {
 
-std::int16_t Sample16(const std::uint8_t* at) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
-}
+std::int16_t Sample16(const std::uint8_t* at) { return LoadLittleEndian<std::int16_t>(at); }
 
 std::int16_t Sample32(const std::uint8_t* at) {
-  const std::uint32_t bits = std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 |
-                             std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
-  return Convert32(static_cast<std::int32_t>(bits));
+  return Convert32(LoadLittleEndian<std::int32_t>(at));
 }
 
 std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) {

@@ -30,7 +30,7 @@ constexpr std::int16_t Convert32(std::int32_t value) {
   return static_cast<std::int16_t>(value / 65536);
 }
 
-/// Decodes data bytes `first` to `last` - 1 as the byte loop does one at a time: data byte i
+/// Decodes data bytes `first` to `last` - 1 as if each were taken in turn: data byte i
 /// writes frame i / BytesPerFrame when i starts a frame (stereo 8-bit: even i the left sample,
 /// odd i the right one). `bytes[0]` is data byte `first`, and `bytes` runs on to data byte
 /// `last` + BytesPerFrame - 2, since the frame that starts last reads the bytes after it.

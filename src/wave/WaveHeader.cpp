@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "player/LittleEndian.h"
+
 namespace corvane {
 
 namespace {
@@ -15,19 +17,16 @@ std::array<char, 4> Tag(const Bytes& bytes, std::size_t offset) {
 }
 
 std::int32_t Int32(const Bytes& bytes, std::size_t offset) {
-  const std::uint32_t bits = std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
-                             std::uint32_t{bytes[offset + 2]} << 16 |
-                             std::uint32_t{bytes[offset + 3]} << 24;
-  return static_cast<std::int32_t>(bits);  // two's complement: the top bit makes it negative
+  return LoadLittleEndian<std::int32_t>(bytes.data() + offset);
 }
 
 std::int16_t Int16(const Bytes& bytes, std::size_t offset) {
-  return static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8));
+  return LoadLittleEndian<std::int16_t>(bytes.data() + offset);
 }
 
 // Windows-1252 code points of 0x80..0x9F. The five bytes the code page leaves undefined map to
-// the C1 control of the same value, as the platform's own conversion does.
+// the C1 control of the same value, as the Windows code page conversion
+// (MultiByteToWideChar) does.
 constexpr std::array<char16_t, 32> kCodePoints80To9F = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -75,7 +74,7 @@ WaveHeader ParseWaveHeader(const Bytes& bytes) {
   return header;
 }
 
-std::array<std::string, 13> WaveHeaderTexts(const WaveHeader& header) {
+std::array<std::string, kWaveHeaderFieldCount> WaveHeaderTexts(const WaveHeader& header) {
   return {TagText(header.ChunkID),
           std::to_string(header.ChunkSize),
           TagText(header.Format),

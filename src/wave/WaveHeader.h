@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "wave/WaveHeaderFields.h"
+
 namespace corvane {
 
 // clang-format off
@@ -25,6 +27,6 @@ WaveHeader ParseWaveHeader(const std::array<std::uint8_t, kWaveHeaderSize>& byte
 
 /// The thirteen fields as the text boxes show them, ChunkID first: each tag byte as its
 /// Windows-1252 character in UTF-8, nothing trimmed; numbers as signed decimal.
-std::array<std::string, 13> WaveHeaderTexts(const WaveHeader& header);
+std::array<std::string, kWaveHeaderFieldCount> WaveHeaderTexts(const WaveHeader& header);
 
 }  // namespace corvane

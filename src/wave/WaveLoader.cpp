@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/BufferRing.h"
 #include "player/Checked.h"
 #include "player/Failure.h"
 #include "player/PlayerState.h"
@@ -13,6 +14,7 @@
 #include "wave/SizeFresh.h"
 #include "wave/WaveDecode.h"
 #include "wave/WaveFile.h"
+#include "wave/WaveHeaderFields.h"
 #include "wave/WaveProgress.h"
 
 namespace corvane {
@@ -122,9 +124,9 @@ std::int64_t DecodeZeroTail(DecodingMode mode, std::int64_t i, std::int64_t end,
   return end;
 }
 
-// Step 7 for every data byte, in order. Bytes between two pumps are decoded in bulk; a pump
-// finds the arrays, RawBytes and the status text exactly as they stand after the byte at
-// which it runs.
+// Every data byte in order: copied into RawBytes and, where it starts a frame, decoded into the
+// channels (see DecodeBytes). Bytes between two pumps are decoded in bulk; a pump finds the
+// arrays, RawBytes and the status text exactly as they stand after the byte at which it runs.
 Outcome DecodeData(const WaveFile& file, DecodingMode mode, WindowPump& pump,
                    std::vector<std::uint8_t>& rawBytes, std::vector<std::int16_t>& leftSamples,
                    std::vector<std::int16_t>& rightSamples, std::int64_t count) {
@@ -179,12 +181,13 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
 
   frameCount = Div32(dataByteCount, header.BlockAlign);
 
-  const std::int32_t remainder = Mod32(frameCount, 512);
+  const std::int32_t remainder = Mod32(frameCount, kBlockFrames);
   const std::int32_t lastFrame = Sub32(Add32(frameCount, remainder), 1);
   if (lastFrame < 0) throw Failure(FailureKind::IndexOutOfRange);
   const std::size_t arrayCount = static_cast<std::size_t>(lastFrame) + 1;
-  // Room for the Open command's lengthening to frameCount + 513, so that it never copies.
-  const std::size_t room = remainder > 0 ? static_cast<std::size_t>(frameCount) + 513 : arrayCount;
+  // Room for OpenPath's lengthening to frameCount + kBlockFrames + 1, so that it never copies.
+  const std::size_t room =
+      remainder > 0 ? static_cast<std::size_t>(frameCount) + kBlockFrames + 1 : arrayCount;
   const std::optional<DecodingMode> mode =
       ChooseDecodingMode(header.NumChannels, header.BitsPerSample);
   std::size_t framesWritten = 0;  // no mode: the channels stay silent
@@ -221,8 +224,8 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
                                       leftSamples, rightSamples, frameCount);
     CloseWaveFile(file);
     if (outcome == Outcome::Overtaken) return;
-    const std::array<std::string, 13> texts = WaveHeaderTexts(header);
-    for (int box = 1; box <= 13; ++box)
+    const std::array<std::string, kWaveHeaderFieldCount> texts = WaveHeaderTexts(header);
+    for (int box = 1; box <= kWaveHeaderFieldCount; ++box)
       CurrentToolkit().SetBoxText(box, texts[static_cast<std::size_t>(box - 1)]);
     CurrentToolkit().SetStatusText("File caricato");
   } catch (...) {
@@ -240,9 +243,9 @@ void OpenPath(const std::string& path) {
     LoadWave(path, player.Header, player.RawBytes, player.DataByteCount, player.LeftSamples,
              player.RightSamples, player.FrameCount);
     if (loadGeneration != before + 1) return;  // overtaken: the newer load owns the arrays
-    // Room for the block processor's last, partial block of 512 frames.
-    if (Mod32(player.FrameCount, 512) > 0) {
-      const auto count = static_cast<std::size_t>(Add32(player.FrameCount, 512)) + 1;
+    // Room for the block processor's last, partial block.
+    if (Mod32(player.FrameCount, kBlockFrames) > 0) {
+      const auto count = static_cast<std::size_t>(Add32(player.FrameCount, kBlockFrames)) + 1;
       player.LeftSamples.resize(count);
       player.RightSamples.resize(count);
     }

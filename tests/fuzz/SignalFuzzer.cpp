@@ -14,7 +14,7 @@
 #include "dsp/BlockProcessor.h"
 #include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
-#include "support/NoOpToolkit.h"
+#include "ui/NoOpToolkit.h"
 
 namespace corvane {
 namespace {
@@ -39,7 +39,7 @@ class Input {
 };
 
 // The quiet window, with the sliders where the input puts them and a check on every line.
-class FuzzToolkit : public testing::NoOpToolkit {
+class FuzzToolkit : public NoOpToolkit {
  public:
   std::int32_t sliders[3] = {50, 0, 0};
   std::int32_t ReadSlider(SliderId slider) override { return sliders[static_cast<int>(slider)]; }

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "player/LittleEndian.h"
 #include "player/PlayerState.h"
-#include "support/NoOpToolkit.h"
+#include "ui/NoOpToolkit.h"
 #include "wave/WaveHeader.h"
 #include "wave/WaveLoader.h"
 
@@ -40,7 +41,7 @@ void Check(bool condition, int line) {
 
 // The no-op window, but for what the fuzzer checks: one outcome per load, the message box
 // repeating the status text, and a second Open started from a chosen pump.
-class FuzzToolkit : public testing::NoOpToolkit {
+class FuzzToolkit : public NoOpToolkit {
  public:
   std::string path;
   std::string status;
@@ -94,18 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace corvane;
   std::vector<std::uint8_t> bytes(data, data + size);
   if (bytes.size() >= 44) {
-    std::int32_t declared =
-        static_cast<std::int32_t>(std::uint32_t{bytes[40]} | std::uint32_t{bytes[41]} << 8 |
-                                  std::uint32_t{bytes[42]} << 16 | std::uint32_t{bytes[43]} << 24);
+    std::int32_t declared = LoadLittleEndian<std::int32_t>(&bytes[40]);
     const bool large = size > 44 && (data[size - 1] & 0xC0) == 0xC0;
     if (large) {
       if (declared > kLargeCap) declared %= kLargeCap;
     } else if (declared > kDataCap) {
       declared %= kDataCap;
     }
-    for (int b = 0; b < 4; ++b)
-      bytes[40 + static_cast<std::size_t>(b)] =
-          static_cast<std::uint8_t>(static_cast<std::uint32_t>(declared) >> (8 * b));
+    StoreLittleEndian(&bytes[40], declared);
   }
   WriteFuzzFile(bytes);
 

@@ -1,7 +1,10 @@
 #include "WaveTestSupport.h"
 
+#include <array>
 #include <cmath>
+#include <stdexcept>
 
+#include "player/LittleEndian.h"
 #include "player/PlayerState.h"
 #include "wave/WaveLoader.h"
 
@@ -13,16 +16,20 @@ void LoadIntoPlayer(const std::string& path) {
            p.FrameCount);
 }
 
+namespace {
+template <typename T>
+void Patch(std::vector<std::uint8_t>& bytes, std::size_t offset, T value) {
+  if (offset + sizeof(T) > bytes.size()) throw std::out_of_range("a patch past the file's end");
+  StoreLittleEndian(bytes.data() + offset, value);
+}
+}  // namespace
+
 void Patch32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t b = 0; b < 4; ++b)
-    bytes.at(offset + b) = static_cast<std::uint8_t>(bits >> (8 * b));
+  Patch(bytes, offset, value);
 }
 
 void Patch16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  for (std::size_t b = 0; b < 2; ++b)
-    bytes.at(offset + b) = static_cast<std::uint8_t>(bits >> (8 * b));
+  Patch(bytes, offset, value);
 }
 
 std::vector<std::uint8_t> PatternBytes(std::size_t count) {
@@ -36,14 +43,15 @@ std::vector<std::uint8_t> PatternBytes(std::size_t count) {
 }
 
 namespace {
-std::int64_t Little(const std::vector<std::uint8_t>& bytes, std::int64_t at, int width) {
-  std::uint64_t bits = 0;
-  for (int b = 0; b < width; ++b) {
-    const auto index = static_cast<std::size_t>(at + b);
-    bits |= std::uint64_t{index < bytes.size() ? bytes[index] : std::uint8_t{0}} << (8 * b);
+// The little-endian T at data byte `at`; bytes past the end of `bytes` read as zero.
+template <typename T>
+T Little(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
+  std::array<std::uint8_t, sizeof(T)> held{};
+  for (std::size_t b = 0; b < sizeof(T); ++b) {
+    const auto index = static_cast<std::size_t>(at) + b;
+    if (index < bytes.size()) held[b] = bytes[index];
   }
-  if (width == 2) return static_cast<std::int16_t>(bits);
-  return static_cast<std::int32_t>(bits);
+  return LoadLittleEndian<T>(held.data());
 }
 std::int16_t Eight(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
   const auto index = static_cast<std::size_t>(at);
@@ -51,8 +59,8 @@ std::int16_t Eight(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
   return static_cast<std::int16_t>((b - 128) * 256);
 }
 std::int16_t Sample(const std::vector<std::uint8_t>& bytes, std::int64_t at, int bits) {
-  if (bits == 16) return static_cast<std::int16_t>(Little(bytes, at, 2));
-  return static_cast<std::int16_t>(Little(bytes, at, 4) / 65536);
+  if (bits == 16) return Little<std::int16_t>(bytes, at);
+  return static_cast<std::int16_t>(Little<std::int32_t>(bytes, at) / 65536);
 }
 }  // namespace
 

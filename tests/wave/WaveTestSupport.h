@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the loader's tests: loading into the player, patching header bytes, a plain
-// byte-at-a-time model of the decoding table to compare the loader with.
+// byte-at-a-time model of the six decoding modes (wave/WaveDecode.h) to compare the loader with.
 
 #include <cstdint>
 #include <string>
@@ -19,8 +19,8 @@ void Patch16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int16_t 
 /// of a freshly sized array.
 std::vector<std::uint8_t> PatternBytes(std::size_t count);
 
-/// What the byte loop writes into the channel arrays for data bytes 0 to `count` - 1, one
-/// byte at a time as the decoding table says. `fromData` holds the file from offset 44 on;
+/// What decoding data bytes 0 to `count` - 1 writes into the channel arrays, taking one byte at
+/// a time in the way each decoding mode defines it. `fromData` holds the file from offset 44 on;
 /// reads past its end give zero.
 struct Channels {
   std::vector<std::int16_t> left, right;
@@ -28,7 +28,7 @@ struct Channels {
 Channels ModelDecode(int numChannels, int bitsPerSample, const std::vector<std::uint8_t>& fromData,
                      std::int64_t count, std::size_t arraySize);
 
-/// How many leading frames of the left and right arrays the byte loop has written once
+/// How many leading frames of the left and right arrays that decoding has written once
 /// `bytesDone` data bytes are done.
 std::int64_t LeftFramesDone(int numChannels, int bitsPerSample, std::int64_t bytesDone);
 std::int64_t RightFramesDone(int numChannels, int bitsPerSample, std::int64_t bytesDone);
