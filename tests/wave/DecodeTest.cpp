@@ -228,54 +228,45 @@ TEST(PartialFrame, FailsAfterTheWholeFramesWhenNoRoomIsLeft) {
   EXPECT_EQ(p.RawBytes[2049], 0);
 }
 
-TEST(BlockAlignMismatch, SmallerBlockAlignLeavesTheUpperHalfSilent) {
-  ToolkitScope scope;
-  TempDir dir;
-  WaveSpec spec;
-  spec.blockAlign = 2;
-  spec.data = PatternBytes(400);
-  LoadIntoPlayer(dir.Write("ba2.wav", spec));
-  EXPECT_EQ(scope.toolkit().status, "File caricato");
-  EXPECT_EQ(Player().FrameCount, 200);
-  const Channels model = ModelDecode(2, 16, spec.data, 400, 400);
-  EXPECT_EQ(Player().LeftSamples, model.left);
-  EXPECT_EQ(Player().RightSamples, model.right);
-  EXPECT_EQ(Player().LeftSamples[100], 0);
-}
+// Stereo 16-bit data whose BlockAlign disagrees with its four bytes a frame: FrameCount follows
+// BlockAlign, the bytes decode as four a frame, and a frame past the arrays fails the load.
+// OpenPath lengthens to FrameCount + 513 after a failed load as after any.
+TEST(BlockAlignMismatch, FrameCountFollowsBlockAlignAndTheBytesDecodeAsFourAFrame) {
+  const struct {
+    const char* name;
+    std::int16_t blockAlign;
+    std::size_t dataBytes;
+    std::int32_t frameCount;
+    std::int64_t decodedBytes;  // those before the first frame outside the arrays
+    std::size_t arrayFrames;    // as the load sizes them
+    bool fails;
+  } cases[] = {
+      {"smaller: the upper half stays silent", 2, 400, 200, 400, 400, false},
+      {"larger: fits while the arrays hold every frame", 8, 400, 50, 400, 100, false},
+      // 1100 frames declared as 550: arrays of 588
+      {"larger: fails at the first frame outside", 8, 1100 * 4, 550, 588 * 4, 588, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolkitScope scope;
+    Player() = {};
+    TempDir dir;
+    WaveSpec spec;
+    spec.blockAlign = c.blockAlign;
+    spec.data = PatternBytes(c.dataBytes);
+    OpenPath(dir.Write("ba.wav", spec));
 
-TEST(BlockAlignMismatch, LargerBlockAlignFitsWhileTheArraysHoldEveryFrame) {
-  ToolkitScope scope;
-  TempDir dir;
-  WaveSpec spec;
-  spec.blockAlign = 8;
-  spec.data = PatternBytes(400);
-  LoadIntoPlayer(dir.Write("ba8.wav", spec));
-  EXPECT_EQ(scope.toolkit().status, "File caricato");
-  EXPECT_EQ(Player().FrameCount, 50);
-  const Channels model = ModelDecode(2, 16, spec.data, 400, 100);
-  EXPECT_EQ(Player().LeftSamples, model.left);
-  EXPECT_EQ(Player().RightSamples, model.right);
-}
-
-TEST(BlockAlignMismatch, LargerBlockAlignFailsAtTheFirstFrameOutsideAndOpenStillLengthens) {
-  ToolkitScope scope;
-  TempDir dir;
-  WaveSpec spec;
-  spec.blockAlign = 8;
-  spec.data = PatternBytes(1100 * 4);  // 1100 frames declared as 550: arrays of 588
-  scope.toolkit().dialogAnswers = {dir.Write("ba8-long.wav", spec)};
-  OpenCommand();
-
-  const PlayerState& p = Player();
-  EXPECT_EQ(scope.toolkit().status, StandardDescription(FailureKind::IndexOutOfRange));
-  EXPECT_EQ(scope.toolkit().messageBoxes.size(), 1u);
-  EXPECT_EQ(p.FrameCount, 550);
-  // What was decoded stays; the Open command then lengthens to 550 + 513 as after any load.
-  Channels model = ModelDecode(2, 16, spec.data, 588 * 4, 588);
-  model.left.resize(1063);
-  model.right.resize(1063);
-  EXPECT_EQ(p.LeftSamples, model.left);
-  EXPECT_EQ(p.RightSamples, model.right);
+    const PlayerState& p = Player();
+    EXPECT_EQ(scope.toolkit().status,
+              c.fails ? StandardDescription(FailureKind::IndexOutOfRange) : "File caricato");
+    EXPECT_EQ(scope.toolkit().messageBoxes.size(), c.fails ? 1u : 0u);
+    EXPECT_EQ(p.FrameCount, c.frameCount);
+    Channels model = ModelDecode(2, 16, spec.data, c.decodedBytes, c.arrayFrames);
+    model.left.resize(static_cast<std::size_t>(c.frameCount) + 513);
+    model.right.resize(model.left.size());
+    EXPECT_EQ(p.LeftSamples, model.left);
+    EXPECT_EQ(p.RightSamples, model.right);
+  }
 }
 
 TEST(PastTheEnd, DeclaredDataBeyondTheFileReadsAsZeroBytes) {
@@ -331,58 +322,6 @@ TEST(PastTheEnd, TinyFileDeclaringManyMegabytesLoadsWithTheSameProgress) {
 namespace corvane::testing {
 namespace {
 
-// A WAV written through a pipe declares about 2 GiB of data and holds a few seconds. The arrays
-// take the declared length and read as zeros past the end of the file, as for any short file;
-// the zeros that nothing writes must cost no memory and the load no per-byte work.
-TEST(DeclaredBeyondTheFile, ArraysTakeTheDeclaredLengthButOnlyWhatTheFileHoldsTakesMemory) {
-  constexpr std::int32_t kDeclared = 512 << 20;
-  const struct {
-    const char* name;
-    std::int16_t channels;
-  } cases[] = {{"mono", 1}, {"stereo", 2}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ToolkitScope scope;
-    TempDir dir;
-    WaveSpec spec;
-    spec.numChannels = c.channels;
-    spec.sampleRate = 22050;
-    spec.data = PatternBytes(3 * 22050 * 2 * static_cast<std::size_t>(c.channels));
-    spec.dataSize = kDeclared;
-    LoadIntoPlayer(dir.Write("pipe.wav", spec));
-
-    const PlayerState& p = Player();
-    EXPECT_EQ(scope.toolkit().status, "File caricato");
-    ASSERT_EQ(p.DataByteCount, kDeclared);
-    ASSERT_EQ(p.RawBytes.size(), static_cast<std::size_t>(kDeclared));
-    const auto frames = static_cast<std::size_t>(kDeclared / (2 * c.channels));
-    ASSERT_EQ(p.LeftSamples.size(), frames);
-    EXPECT_TRUE(std::equal(spec.data.begin(), spec.data.end(), p.RawBytes.begin()));
-    const Channels model =
-        ModelDecode(c.channels, 16, spec.data, static_cast<std::int64_t>(spec.data.size()), 66150);
-    EXPECT_TRUE(std::equal(model.left.begin(), model.left.end(), p.LeftSamples.begin()));
-    EXPECT_TRUE(std::equal(model.right.begin(), model.right.end(), p.RightSamples.begin()));
-    // Without giving the zeros back, the arrays of the declared length alone would take 1.5 GiB
-    // at their peak. (Checked before reading them: on some kernels reading a page of zeros
-    // takes memory too.)
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "peak resident KiB";
-    for (std::size_t i = 66150; i < frames; i += frames / 8) {
-      ASSERT_EQ(p.LeftSamples[i], 0) << i;
-      ASSERT_EQ(p.RightSamples[i], 0) << i;
-    }
-    EXPECT_EQ(p.LeftSamples.back(), 0);
-    for (std::size_t i = spec.data.size(); i < p.RawBytes.size(); i += p.RawBytes.size() / 8)
-      ASSERT_EQ(p.RawBytes[i], 0) << i;
-    // Every percent was still shown on the way.
-    EXPECT_EQ(std::count_if(scope.toolkit().calls.begin(), scope.toolkit().calls.end(),
-                            [](const std::string& call) { return call.rfind("status:", 0) == 0; }),
-              101);
-    Player() = {};
-  }
-}
-
 // What a forked child found: its failed checks, one a line, and its peak resident memory once
 // the load was done.
 struct ChildReport {
@@ -425,6 +364,71 @@ std::size_t MappedRegions() {
   std::size_t regions = 0;
   for (std::string line; std::getline(maps, line);) ++regions;
   return regions;
+}
+
+// A WAV written through a pipe declares about 2 GiB of data and holds a few seconds. The arrays
+// take the declared length and read as zeros past the end of the file, as for any short file;
+// the zeros that nothing writes must cost no memory and the load no per-byte work.
+TEST(DeclaredBeyondTheFile, ArraysTakeTheDeclaredLengthButOnlyWhatTheFileHoldsTakesMemory) {
+  constexpr std::int32_t kDeclared = 512 << 20;
+  const struct {
+    const char* name;
+    std::int16_t channels;
+  } cases[] = {{"mono", 1}, {"stereo", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WaveSpec spec;
+    spec.numChannels = c.channels;
+    spec.sampleRate = 22050;
+    spec.data = PatternBytes(3 * 22050 * 2 * static_cast<std::size_t>(c.channels));
+    spec.dataSize = kDeclared;
+    const std::string path = dir.Write("pipe.wav", spec);
+
+    const ChildReport report = RunInChild([&](std::string& failures) {
+      const auto expect = [&](bool ok, const std::string& what) {
+        if (!ok) failures += what + "\n";
+      };
+      ToolkitScope scope;
+      LoadIntoPlayer(path);
+      // Checked before reading the arrays: on some kernels reading a page of zeros takes
+      // memory too.
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+
+      const PlayerState& p = Player();
+      expect(scope.toolkit().status == "File caricato", "status: " + scope.toolkit().status);
+      expect(p.DataByteCount == kDeclared, "DataByteCount");
+      expect(p.RawBytes.size() == static_cast<std::size_t>(kDeclared), "RawBytes length");
+      const auto frames = static_cast<std::size_t>(kDeclared / (2 * c.channels));
+      expect(p.LeftSamples.size() == frames, "LeftSamples length");
+      expect(p.RightSamples.size() == frames, "RightSamples length");
+      if (!failures.empty()) return usage.ru_maxrss;
+      expect(std::equal(spec.data.begin(), spec.data.end(), p.RawBytes.begin()), "RawBytes data");
+      const Channels model = ModelDecode(c.channels, 16, spec.data,
+                                         static_cast<std::int64_t>(spec.data.size()), 66150);
+      expect(std::equal(model.left.begin(), model.left.end(), p.LeftSamples.begin()), "left data");
+      expect(std::equal(model.right.begin(), model.right.end(), p.RightSamples.begin()),
+             "right data");
+      for (std::size_t i = 66150; i < frames; i += frames / 8)
+        expect(p.LeftSamples[i] == 0 && p.RightSamples[i] == 0,
+               "sample " + std::to_string(i) + " past the file");
+      expect(p.LeftSamples.back() == 0, "the last left sample");
+      for (std::size_t i = spec.data.size(); i < p.RawBytes.size(); i += p.RawBytes.size() / 8)
+        expect(p.RawBytes[i] == 0, "RawBytes " + std::to_string(i) + " past the file");
+      // Every percent was still shown on the way.
+      const auto texts =
+          std::count_if(scope.toolkit().calls.begin(), scope.toolkit().calls.end(),
+                        [](const std::string& call) { return call.rfind("status:", 0) == 0; });
+      expect(texts == 101, "status texts: " + std::to_string(texts));
+      return usage.ru_maxrss;
+    });
+    EXPECT_EQ(report.failures, "");
+    EXPECT_GT(report.peakKiB, 0);
+    // Without giving the zeros back, the arrays of the declared length alone would take
+    // 1.5 GiB at their peak.
+    EXPECT_LT(report.peakKiB, 300L * 1024) << "peak resident KiB of the load";
+  }
 }
 
 // An 8-bit WAV written through a pipe: every sample past the few seconds it holds is -32768,

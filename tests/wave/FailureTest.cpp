@@ -209,27 +209,31 @@ TEST(OpenFailure, NonAsciiPathOpensLikeAnyOther) {
   EXPECT_EQ(Player().LeftSamples[0], 5);
 }
 
-TEST(ToolkitFailure, FailingBoxIsReportedAsALoadFailure) {
-  ToolkitScope scope;
-  TempDir dir;
-  WaveSpec spec;
-  spec.data = Bytes16({5, 6});
-  scope.toolkit().failingOps = {"box"};
-  LoadIntoPlayer(dir.Write("a.wav", spec));
-  ExpectReported(scope.toolkit(), StandardDescription(FailureKind::Toolkit), {});
-  EXPECT_EQ(Player().LeftSamples[0], 5);
-}
-
-TEST(ToolkitFailure, FailingStatusPanelStillShowsTheBox) {
-  ToolkitScope scope;
-  TempDir dir;
-  WaveSpec spec;
-  spec.data = Bytes16({5, 6});
-  scope.toolkit().failingOps = {"status"};
-  LoadIntoPlayer(dir.Write("a.wav", spec));  // the first progress text fails; no throw escapes
-  EXPECT_EQ(scope.toolkit().messageBoxes,
-            (MessageBoxes{{StandardDescription(FailureKind::Toolkit), "Errore"}}));
-  EXPECT_EQ(scope.toolkit().pumps, 0);
+// A toolkit step that fails during a load is reported as any load failure, through whatever
+// still works; no throw escapes the load.
+TEST(ToolkitFailure, AFailingStepIsReportedAsALoadFailure) {
+  const struct {
+    const char* failing;
+    bool statusFails;  // else the status text can still tell the failure
+  } cases[] = {{"box", false}, {"status", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    ToolkitScope scope;
+    Player() = {};
+    TempDir dir;
+    WaveSpec spec;
+    spec.data = Bytes16({5, 6});
+    scope.toolkit().failingOps = {c.failing};
+    LoadIntoPlayer(dir.Write("a.wav", spec));
+    const std::string description = StandardDescription(FailureKind::Toolkit);
+    EXPECT_EQ(scope.toolkit().messageBoxes, (MessageBoxes{{description, "Errore"}}));
+    if (c.statusFails) {
+      EXPECT_EQ(scope.toolkit().pumps, 0) << "the first progress text ends the load";
+    } else {
+      ExpectReported(scope.toolkit(), description, {});
+      EXPECT_EQ(Player().LeftSamples[0], 5) << "the data decoded before the boxes stays";
+    }
+  }
 }
 
 TEST(OpenCommandFailure, CancelledOrFailingDialogEndsSilently) {
