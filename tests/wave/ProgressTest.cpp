@@ -102,7 +102,7 @@ class PumpSeesState : public ::testing::TestWithParam<PumpCase> {};
 
 // A load of just over one read's worth, with text changes at bytes of every parity: whenever
 // the window is pumped while decoding, RawBytes, both arrays and the status stand exactly as
-// the byte-by-byte loop leaves them after the last byte done.
+// decoding one data byte at a time (ModelDecode) leaves them after the last byte done.
 TEST_P(PumpSeesState, AfterTheLastByteDone) {
   const PumpCase& c = GetParam();
   ToolkitScope scope;
