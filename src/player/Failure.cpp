@@ -73,7 +73,9 @@ std::string SystemErrorReason(int error) {
     case EIO:
       return "Errore di input/output";
     case ENOSPC:
+#ifdef EDQUOT  // not in the Windows C runtime
     case EDQUOT:
+#endif
       return "Spazio esaurito sul disco";
     case EROFS:
       return "File system di sola lettura";

@@ -83,9 +83,13 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 std::string TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  const std::filesystem::path file = path_ / std::filesystem::path(name);
+  // The name and the returned path are UTF-8, as the loader takes them: a narrow
+  // std::filesystem::path would read them in the ANSI code page on Windows.
+  const std::filesystem::path file =
+      path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
   WriteFile(file, bytes);
-  return file.string();
+  const std::u8string utf8 = file.u8string();
+  return std::string(utf8.begin(), utf8.end());
 }
 
 }  // namespace corvane::testing

@@ -2,19 +2,15 @@
 // showing the previous file and rolls nothing back; the Open command fails silently.
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <climits>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "WaveTestSupport.h"
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
+#include "support/SystemAccess.h"
 #include "support/WaveFixture.h"
 #include "wave/SizeFresh.h"
 #include "wave/WaveLoader.h"
@@ -167,26 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempDir& d) { return (d.path() / "good.wav" / "a.wav").string(); },
                  "Percorso non trovato"},
         PathCase{"NamedPipe",  // must fail rather than wait for a writer
-                 [](const TempDir& d) {
-                   const std::string pipe = (d.path() / "pipe.wav").string();
-                   EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-                   return pipe;
-                 },
+                 [](const TempDir& d) { return MakeNamedPipe(d); },
                  "Il percorso non indica un file"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Runs `work` on a thread without the capabilities that let root read any file. Capabilities
-// belong to a thread, so the rest of the run keeps them; for anyone but root this changes nothing.
-void WithFilePermissionsEnforced(const std::function<void()>& work) {
-  std::thread([&] {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-    ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
-    data[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
-    ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
-    work();
-  }).join();
-}
 
 TEST(OpenFailure, UnreadableFileIsRefused) {
   ToolkitScope scope;
@@ -194,8 +173,7 @@ TEST(OpenFailure, UnreadableFileIsRefused) {
   WaveSpec spec;
   spec.data = Bytes16({1, 2});
   const std::string path = dir.Write("locked.wav", spec);
-  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  WithFilePermissionsEnforced([&] { LoadIntoPlayer(path); });
+  WhileUnreadable(path, [&] { LoadIntoPlayer(path); });
   ExpectReported(scope.toolkit(), FileOpenFailure(path, "Autorizzazione negata").what(), {});
 }
 
@@ -286,7 +264,7 @@ TEST(ReadFailure, AFileCutShortWhileItLoadsIsReportedNamingIt) {
   bool cut = false;
   scope.toolkit().onPump = [&] {
     if (!cut) {
-      ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
+      CutFile(path, 1 << 20);
     }
     cut = true;
   };
