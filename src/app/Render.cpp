@@ -1,13 +1,12 @@
 #include "app/Render.h"
 
-#include <unistd.h>
-
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/Console.h"
 #include "app/PendingFile.h"
 #include "audio/BufferRing.h"
 #include "dsp/BlockProcessor.h"
@@ -52,7 +51,7 @@ class QuietToolkit final : public NoOpToolkit {
 /// A bar on stderr that redraws only when its percentage changes.
 class ProgressBar {
  public:
-  explicit ProgressBar(std::int64_t total) : total_(total), shown_(::isatty(STDERR_FILENO)) {}
+  explicit ProgressBar(std::int64_t total) : total_(total), shown_(ErrorStreamIsTerminal()) {}
   void Show(std::int64_t done) {
     if (!shown_) return;
     const int percent = total_ > 0 ? static_cast<int>(done * 100 / total_) : 100;
