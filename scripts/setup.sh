@@ -4,6 +4,7 @@
 #     run      build and run the program (the default)
 #     test     also the test, benchmark and fuzzing tools
 #     package  also what builds and checks the Debian package
+#     windows  the MinGW-w64 cross compiler, wine and GoogleTest's sources (scripts/test-windows.sh)
 set -euo pipefail
 
 purpose=${1:-run}
@@ -16,7 +17,10 @@ case $purpose in
                    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
                    xvfb xdotool python3) ;;
   package) packages+=(dpkg-dev file appstream desktop-file-utils) ;;
-  *) echo "setup.sh: unknown purpose '$purpose' (run, test or package)" >&2; exit 2 ;;
+  # The -posix compilers: the -win32 ones have no std::thread, and would take over the
+  # unsuffixed names once installed.
+  windows) packages=(cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine) ;;
+  *) echo "setup.sh: unknown purpose '$purpose' (run, test, package or windows)" >&2; exit 2 ;;
 esac
 # sox, Xvfb, ImageMagick, xdotool and ffmpeg only serve the side-by-side measurements and
 # screenshots.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. With CI=true the formatting is checked, warnings are
 # errors, the tests also run under AddressSanitizer + UndefinedBehaviorSanitizer and (the audio
-# and window tests, with tests/tsan.supp) ThreadSanitizer, and the fuzz targets run for a
-# bounded time.
+# and window tests, with tests/tsan.supp) ThreadSanitizer, the fuzz targets run for a bounded
+# time, and the Windows build's tests run under wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -41,4 +41,6 @@ if [[ "${CI:-}" == "true" ]]; then
     echo "== libFuzzer"
     tests/fuzz/run.sh build-fuzz 60
   fi
+  # Cross-built with MinGW-w64, run under wine; its render is compared with this build's.
+  CORVANE_LINUX_PROGRAM=$root/build/src/app/corvane scripts/test-windows.sh build-win
 fi

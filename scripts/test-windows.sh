@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Cross-builds Corvane for Windows with MinGW-w64 and runs its tests under wine.
+#   scripts/test-windows.sh [BUILD_DIR]      (build-win unless given)
+# With CORVANE_LINUX_PROGRAM set to a Linux build's corvane, also checks that both render the
+# same bytes (tests/app/render-matches.sh).
+# Installs what is missing (scripts/setup.sh windows), builds GoogleTest for Windows from
+# Debian's sources once per build folder, and runs every Windows program through
+# scripts/wine-run.sh in a wine prefix of its own (WINEPREFIX, /tmp/corvane-wine-UID unless set).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+dir=${1:-build-win}
+jobs=$(nproc 2>/dev/null || echo 2)
+started=$SECONDS
+
+scripts/setup.sh windows
+
+werror=OFF
+[[ "${CI:-}" == "true" ]] && werror=ON
+
+export WINEPREFIX=${WINEPREFIX:-/tmp/corvane-wine-$(id -u)}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$dir"
+# One wineserver for the whole run, its output (and that of the system processes the first
+# program starts) in files: a server that inherits a pipe keeps it open after everything ends.
+wineserver -p </dev/null >"$dir/wineserver.log" 2>&1
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+timeout 300 wine wineboot -i </dev/null >"$dir/wineboot.log" 2>&1
+
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+gtest=$dir/gtest
+if [[ ! -f $gtest/lib/cmake/GTest/GTestConfig.cmake ]]; then
+  echo "== GoogleTest for Windows"
+  cmake -S /usr/src/googletest -B "$dir/gtest-build" --toolchain "$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$root/$gtest" >/dev/null
+  cmake --build "$dir/gtest-build" -j "$jobs" >/dev/null
+  cmake --install "$dir/gtest-build" >/dev/null
+fi
+
+echo "== Windows (MinGW-w64, tests under wine)"
+cmake -S "$root" -B "$dir" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCORVANE_WERROR=$werror \
+  -DGTest_DIR="$root/$gtest/lib/cmake/GTest" >/dev/null
+cmake --build "$dir" -j "$jobs"
+built=$SECONDS
+# A private PulseAudio server with a null sink, so that wine's winmm has a device and the
+# winmm backend's test plays through it rather than skipping.
+sound=$root/$dir/sound-server
+if tests/support/sound-server.sh available pulse; then
+  rm -rf "$sound" && mkdir -p "$sound"
+  trap 'tests/support/sound-server.sh stop "$sound" >/dev/null 2>&1 || true
+        wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+  tests/support/sound-server.sh start pulse "$sound" >/dev/null
+  eval "$(tests/support/sound-server.sh env "$sound")"
+fi
+ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+if [[ -n "${CORVANE_LINUX_PROGRAM:-}" ]]; then
+  echo "== The render, Linux against Windows"
+  tests/app/render-matches.sh "$CORVANE_LINUX_PROGRAM" "$root/scripts/wine-run.sh $root/$dir/src/app/corvane.exe"
+fi
+echo "== Windows stage: $((built - started)) s to build, $((SECONDS - built)) s to test"
