@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32  // the forked loads below
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -156,7 +158,9 @@ TEST_P(UnmatchedMode, LoadsAsSilenceOfFullSizeWithoutProgress) {
   EXPECT_EQ(p.RawBytes, std::vector<std::uint8_t>(40));
   EXPECT_EQ(p.LeftSamples, Samples(20));
   EXPECT_EQ(p.RightSamples, Samples(20));
-  EXPECT_EQ(scope.toolkit().pumps, 0);
+  // Pumps here come from the clock alone, at most one after each of the three sizings (a slow
+  // system, wine among them, takes that long to open a file): never one per byte.
+  EXPECT_LE(scope.toolkit().pumps, 3);
   const auto& calls = scope.toolkit().calls;
   ASSERT_EQ(calls.size(), 14u) << "thirteen boxes and the final status, nothing else";
   EXPECT_EQ(calls.front(), "box:1:RIFF");
@@ -322,6 +326,9 @@ TEST(PastTheEnd, TinyFileDeclaringManyMegabytesLoadsWithTheSameProgress) {
 namespace corvane::testing {
 namespace {
 
+// The loads in a child process of their own, the peak memory measured there and the mapped
+// runs of -32768 are POSIX only.
+#ifndef _WIN32
 // What a forked child found: its failed checks, one a line, and its peak resident memory once
 // the load was done.
 struct ChildReport {
@@ -515,6 +522,8 @@ TEST(DeclaredBeyondTheFile, EightBitTailReadsLowestAndCostsWhatTheFileHolds) {
   // about a third of a gigabyte to what the load itself holds.
   EXPECT_LT(report.peakKiB, 512L * 1024) << "peak resident KiB of the load";
 }
+
+#endif  // _WIN32
 
 // Freed arrays' memory is reused by the allocator, mapped runs and all; pages given back must
 // still read as zeros there, as a mapped page given back would read as the run again.
