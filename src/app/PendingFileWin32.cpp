@@ -51,7 +51,9 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
     const std::wstring candidate = *wide + L"." + std::to_wstring(random() % 1000000) + L".tmp";
     candidate.copy(temporaryPath, candidate.size());
     temporaryPath[candidate.size()] = L'\0';
-    handle = ::CreateFileW(temporaryPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // Shared for deletion only, so that the console handler can remove it while it is open
+    // (it goes when the handle closes, at the latest as the process ends).
+    handle = ::CreateFileW(temporaryPath, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100))
       throw WriteFailure(path, ::GetLastError());
