@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cstdio>
+
+#include "app/Render.h"
 
 namespace corvane {
 
@@ -92,5 +95,24 @@ std::string UsageText() {
 }
 
 std::string VersionText() { return std::string("corvane ") + CORVANE_VERSION; }
+
+std::optional<int> RunWithoutWindow(const CommandLine& command) {
+  switch (command.action) {
+    case CommandLine::Action::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::puts(VersionText().c_str());
+      return 0;
+    case CommandLine::Action::Misuse:
+      std::fprintf(stderr, "corvane: %s\n%s", command.problem.c_str(), UsageText().c_str());
+      return 2;
+    case CommandLine::Action::Render:
+      return RunRender(command.render);
+    case CommandLine::Action::Window:
+      break;
+  }
+  return std::nullopt;
+}
 
 }  // namespace corvane

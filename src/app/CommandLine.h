@@ -3,6 +3,7 @@
 // a window, help, the version, or nothing because it was misused.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,9 @@ std::string UsageText();
 
 /// "corvane <version>", without a newline.
 std::string VersionText();
+
+/// Carries out a command that needs no window (help, the version, a misuse, a render) and
+/// returns the program's exit status; nothing when the command asks for the window.
+std::optional<int> RunWithoutWindow(const CommandLine& command);
 
 }  // namespace corvane

@@ -3,32 +3,17 @@
 // file or no argument at all says so and ends.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Console.h"
-#include "app/Render.h"
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> arguments = corvane::ConsoleArguments(argc, argv);
   const corvane::CommandLine command = corvane::ParseCommandLine(arguments);
-  switch (command.action) {
-    case corvane::CommandLine::Action::Help:
-      std::fputs(corvane::UsageText().c_str(), stdout);
-      return 0;
-    case corvane::CommandLine::Action::Version:
-      std::puts(corvane::VersionText().c_str());
-      return 0;
-    case corvane::CommandLine::Action::Misuse:
-      std::fprintf(stderr, "corvane: %s\n%s", command.problem.c_str(),
-                   corvane::UsageText().c_str());
-      return 2;
-    case corvane::CommandLine::Action::Render:
-      return corvane::RunRender(command.render);
-    case corvane::CommandLine::Action::Window:
-      break;
-  }
+  if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
   std::fputs("corvane: la finestra non è ancora disponibile su Windows; usare --render\n", stderr);
   return 2;
 }

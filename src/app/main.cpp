@@ -5,11 +5,11 @@
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Render.h"
 
 #include "audio/Playback.h"
 #include "audio/WaveOut.h"
@@ -25,22 +25,7 @@ int main(int argc, char* argv[]) {
   // Read before Qt starts, so that help, the version and a misuse need no display.
   const corvane::CommandLine command =
       corvane::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (command.action) {
-    case corvane::CommandLine::Action::Help:
-      std::fputs(corvane::UsageText().c_str(), stdout);
-      return 0;
-    case corvane::CommandLine::Action::Version:
-      std::puts(corvane::VersionText().c_str());
-      return 0;
-    case corvane::CommandLine::Action::Misuse:
-      std::fprintf(stderr, "corvane: %s\n%s", command.problem.c_str(),
-                   corvane::UsageText().c_str());
-      return 2;
-    case corvane::CommandLine::Action::Render:
-      return corvane::RunRender(command.render);
-    case corvane::CommandLine::Action::Window:
-      break;
-  }
+  if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
 
   // This thread runs the window procedure that refills the device's ring. Asked before Qt
   // starts its own threads, which then serve the window at the same priority.
