@@ -20,7 +20,7 @@ werror=OFF
 
 export WINEPREFIX=${WINEPREFIX:-/tmp/corvane-wine-$(id -u)}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$dir"
+mkdir -p "$dir" "$WINEPREFIX"  # the server starts in the prefix: it must exist
 # One wineserver for the whole run, its output (and that of the system processes the first
 # program starts) in files: a server that inherits a pipe keeps it open after everything ends.
 wineserver -p </dev/null >"$dir/wineserver.log" 2>&1
