@@ -26,6 +26,8 @@ import tempfile
 import time
 import wave
 
+from streams import align, played, read_frames, walk
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.path.join(HERE, "..", "support", "sound-server.sh")
 RATE = 44100
@@ -79,72 +81,6 @@ def write_noise(path, seconds):
         out.setframerate(RATE)
         out.writeframes(bytes(frames))
     return [bytes(frames[i:i + 4]) for i in range(0, len(frames), 4)]
-
-
-def read_frames(path):
-    with open(path, "rb") as raw:
-        data = raw.read()
-    return [data[i:i + 4] for i in range(0, len(data) - 3, 4)]
-
-
-def align(captured, source):
-    """Where the first sound of `captured` lies in `source`: (capture index, source index)."""
-    index = {}
-    for i in range(len(source) - 8):
-        index.setdefault(b"".join(source[i:i + 8]), i)
-    for k, frame in enumerate(captured):
-        if frame != b"\0\0\0\0":
-            at = index.get(b"".join(captured[k:k + 8]))
-            return (k, at) if at is not None else (k, None)
-    return None, None
-
-
-SILENCE = b"\0\0\0\0"
-BLOCK = 512
-
-
-def played(source, j):
-    """Frame j of what Play makes of `source` from its frame 0: blocks of 512 frames, the block
-    that crosses the end of the file filled up with silence, and the next one starting as far
-    past frame 0 as that one ran past the end."""
-    start = (j // BLOCK * BLOCK) % len(source)
-    frame = start + j % BLOCK
-    return source[frame] if frame < len(source) else SILENCE
-
-
-def walk(captured, source, start, at):
-    """Follows `captured` from `start` through what Play makes of `source`, from frame `at` of
-    the first pass on. Silence may stand in for any frame (a gap: the device found nothing
-    queued). Frames may be missing from the recording (the recorder overran on a busy machine):
-    the walk then takes up the next 8 frames further on. Returns (frames matched, gap runs, gap
-    frames, recorder skips, first frame that is nowhere ahead, frame of the first pass reached).
-    """
-    matched = runs = gap_frames = skips = 0
-    in_gap = False
-    j = at
-    k = start
-    while k < len(captured):
-        frame = captured[k]
-        if frame == played(source, j):
-            matched += 1
-            j += 1
-            in_gap = False
-        elif frame == SILENCE:
-            gap_frames += 1
-            runs += 0 if in_gap else 1
-            in_gap = True
-        else:
-            window = captured[k:k + 8]
-            ahead = next((n for n in range(j + 1, j + 10 * RATE)
-                          if all(played(source, n + m) == window[m] for m in range(len(window)))),
-                         None)
-            if ahead is None:
-                return matched, runs, gap_frames, skips, k, j
-            skips += 1
-            j = ahead
-            continue
-        k += 1
-    return matched, runs, gap_frames, skips, None, j
 
 
 class Program:
@@ -215,7 +151,7 @@ def bit_exact(corvane, display, work, kind, source, wav):
     check(at == 0, f"{kind}: the sound starts at the file's frame 0 (found {at})")
     if at is None:
         return
-    matched, runs, gap_frames, skips, mismatch, _ = walk(captured, source, start, at)
+    matched, runs, gap_frames, skips, mismatch, _ = walk(captured, lambda j: played(source, j), start, at)
     check(mismatch is None, f"{kind}: every frame is the file's, bit for bit and in order "
           f"({matched} frames, {matched / len(source):.2f} passes; first wrong: {mismatch})")
     check(matched > 6 * RATE, f"{kind}: at least 6 s were heard ({matched / RATE:.1f} s)")
@@ -253,14 +189,14 @@ def comeback(corvane, display, work, source, wav):
     if at is None:
         check(False, "comeback: the sound before the kill is the file's")
         return
-    matched, _, _, _, mismatch, stopped = walk(first, source, start, at)
+    matched, _, _, _, mismatch, stopped = walk(first, lambda j: played(source, j), start, at)
     check(mismatch is None, "comeback: before the kill every frame is the file's")
     second = read_frames(after)
     start, resumed = align(second, source)
     check(resumed is not None, "comeback: the sound comes back by itself, and it is the file's")
     if resumed is None:
         return
-    matched, _, _, _, mismatch, _ = walk(second, source, start, resumed)
+    matched, _, _, _, mismatch, _ = walk(second, lambda j: played(source, j), start, resumed)
     check(mismatch is None and matched > RATE,
           f"comeback: after the restart every frame is the file's ({matched} frames)")
     # Where play went on, against where it stopped (both in the first pass over the file): a
