@@ -15,6 +15,7 @@
 #include "player/LittleEndian.h"
 #include "player/PlayerState.h"
 #include "ui/NoOpToolkit.h"
+#include "wave/HeaderMarks.h"
 #include "wave/WaveHeaderWriter.h"
 #include "wave/WaveLoader.h"
 
@@ -78,6 +79,16 @@ void Render(const RenderSettings& settings, QuietToolkit& toolkit) {
   if (!toolkit.failure.empty()) throw Failure(FailureKind::FileOpen, toolkit.failure);
 
   const PlayerState& player = Player();
+  // What the window marks on its header boxes, a line a field; the render still goes on, as
+  // Play would.
+  const std::vector<HeaderMark> marks = HeaderMarks(player.Header);
+  for (const HeaderMark& mark : marks)
+    std::fprintf(stderr, "corvane: attenzione: %s\n", mark.problem.c_str());
+  if (!marks.empty())
+    std::fprintf(stderr,
+                 "corvane: per convertire il file in uno che Corvane legge come si deve: %s\n",
+                 std::string(kConversionCommand).c_str());
+
   const std::int64_t blocks =
       settings.blocks >= 0 ? settings.blocks
                            : (std::int64_t{player.FrameCount} + kBlockFrames - 1) / kBlockFrames;

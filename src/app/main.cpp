@@ -19,6 +19,7 @@
 #include "ui/Toolkit.h"
 #include "ui/qt/Italian.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/NoDisplay.h"
 #include "ui/qt/TerminationSignals.h"
 
 int main(int argc, char* argv[]) {
@@ -35,7 +36,9 @@ int main(int argc, char* argv[]) {
         "occupato il suono può interrompersi\n",
         stderr);
   int qtArgc = 1;  // the arguments are ours, already read: Qt gets only the program's name
+  corvane::HoldQtStartMessages();  // no display: our words and status 1, not Qt's abort
   QApplication app(qtArgc, argv);
+  corvane::ReleaseQtStartMessages();
   QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setDesktopFileName(QStringLiteral("corvane"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane/corvane.png")));

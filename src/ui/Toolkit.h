@@ -51,6 +51,14 @@ class Toolkit {
   virtual WindowProc ReplaceWindowProc(WindowHandle window, WindowProc proc) = 0;  // returns old
   virtual void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                                  std::intptr_t lParam) = 0;  // any thread
+
+  /// Marks box 1..13 as holding a value that the player reads other than a canonical PCM file
+  /// means it, with `note` as what the user is told; an empty note clears the mark. A window
+  /// that cannot mark a box ignores it.
+  virtual void MarkBox(int box, const std::string& note) {
+    static_cast<void>(box);
+    static_cast<void>(note);
+  }
 };
 
 void SetToolkit(Toolkit* toolkit);  // the one main window; tests install their own

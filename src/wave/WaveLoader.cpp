@@ -11,6 +11,7 @@
 #include "player/Failure.h"
 #include "player/PlayerState.h"
 #include "ui/Toolkit.h"
+#include "wave/HeaderMarks.h"
 #include "wave/SizeFresh.h"
 #include "wave/WaveDecode.h"
 #include "wave/WaveFile.h"
@@ -129,7 +130,8 @@ std::int64_t DecodeZeroTail(DecodingMode mode, std::int64_t i, std::int64_t end,
 // arrays, RawBytes and the status text exactly as they stand after the byte at which it runs.
 Outcome DecodeData(const WaveFile& file, DecodingMode mode, WindowPump& pump,
                    std::vector<std::uint8_t>& rawBytes, std::vector<std::int16_t>& leftSamples,
-                   std::vector<std::int16_t>& rightSamples, std::int64_t count) {
+                   std::vector<std::int16_t>& rightSamples, std::int64_t count,
+                   std::int16_t blockAlign, std::string& cause) {
   // Data byte f * bytesPerFrame writes frame f, so this is the first byte whose frame lies
   // outside the arrays; every byte before it writes inside them.
   const auto frames = static_cast<std::int64_t>(std::min(leftSamples.size(), rightSamples.size()));
@@ -152,6 +154,9 @@ Outcome DecodeData(const WaveFile& file, DecodingMode mode, WindowPump& pump,
   if (outside < count) {
     // The byte itself is read before its frame is found to lie outside.
     ReadWaveBytes(file, kWaveHeaderSize + outside, rawBytes.data() + outside, 1);
+    cause = "il frame " + std::to_string(outside / BytesPerFrame(mode)) +
+            " non sta negli array, che ne hanno " + std::to_string(frames) + " (BlockAlign " +
+            std::to_string(blockAlign) + ")";
     throw Failure(FailureKind::IndexOutOfRange);
   }
   return Outcome::Finished;
@@ -160,8 +165,11 @@ Outcome DecodeData(const WaveFile& file, DecodingMode mode, WindowPump& pump,
 Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generation,
                   WaveHeader& header, std::vector<std::uint8_t>& rawBytes,
                   std::int32_t& dataByteCount, std::vector<std::int16_t>& leftSamples,
-                  std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount) {
+                  std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount,
+                  std::string& cause) {
   WindowPump pump(generation);
+  // The marks belong to the header the boxes will show; this load's are set with its texts.
+  for (int box = 1; box <= kWaveHeaderFieldCount; ++box) CurrentToolkit().MarkBox(box, "");
   file = OpenWaveFile(path);
 
   std::array<std::uint8_t, kWaveHeaderSize> headerBytes{};
@@ -169,6 +177,12 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
   header = ParseWaveHeader(headerBytes);
 
   dataByteCount = header.Subchunk2Size;
+  cause = "Subchunk2Size " + std::to_string(dataByteCount);
+  if (dataByteCount <= 0) {
+    cause += dataByteCount == 0 ? ": nessun dato da leggere"
+                                : ": negativo, nessun dato da leggere; così lo dichiara un file "
+                                  "con più di 2 GiB di dati";
+  }
   const std::int32_t lastByte = Sub32(dataByteCount, 1);
   if (lastByte < 0) throw Failure(FailureKind::IndexOutOfRange);  // no data: nothing to size
   // What the file holds of the data; the rest reads as zeros and is never written.
@@ -179,8 +193,12 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
   const auto between = [&pump] { return pump.PumpIfDue(); };
   if (!SizeFresh(rawBytes, byteCount, byteCount, bytesInFile, between)) return Outcome::Overtaken;
 
+  cause = "BlockAlign " + std::to_string(header.BlockAlign);
   frameCount = Div32(dataByteCount, header.BlockAlign);
 
+  cause = "FrameCount " + std::to_string(frameCount) + " = Subchunk2Size " +
+          std::to_string(dataByteCount) + " / BlockAlign " + std::to_string(header.BlockAlign);
+  if (frameCount <= 0) cause += frameCount == 0 ? ": nessun frame intero" : ": negativo";
   const std::int32_t remainder = Mod32(frameCount, kBlockFrames);
   const std::int32_t lastFrame = Sub32(Add32(frameCount, remainder), 1);
   if (lastFrame < 0) throw Failure(FailureKind::IndexOutOfRange);
@@ -200,10 +218,32 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
       !SizeFresh(rightSamples, arrayCount, room, framesWritten, between))
     return Outcome::Overtaken;
 
-  if (mode && DecodeData(file, *mode, pump, rawBytes, leftSamples, rightSamples, dataByteCount) ==
-                  Outcome::Overtaken)
+  cause.clear();  // decoding: a failure there says its own cause
+  if (mode && DecodeData(file, *mode, pump, rawBytes, leftSamples, rightSamples, dataByteCount,
+                         header.BlockAlign, cause) == Outcome::Overtaken)
     return Outcome::Overtaken;
+  cause.clear();
   return Outcome::Finished;
+}
+
+/// The last path component: what the user chose, without the folders.
+std::string FileName(const std::string& path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
+  const std::size_t slash = path.rfind('/');
+#endif
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// The description of a failed load: the kind's words first, then the file and, where the
+/// step knew it, the field and value that caused it. A file that cannot be opened or read is
+/// already named by its own text.
+std::string LoadFailureText(const Failure& failure, const std::string& path,
+                            const std::string& cause) {
+  if (failure.Kind() == FailureKind::FileOpen) return failure.what();
+  return std::string(failure.what()) + " (file \"" + FileName(path) + "\"" +
+         (cause.empty() ? "" : ": " + cause) + ")";
 }
 
 void ReportFailure(const std::string& description) {
@@ -219,19 +259,22 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
               std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount) {
   const std::uint64_t generation = ++loadGeneration;
   WaveFile file;
+  std::string cause;  // the field and value behind the step that runs, for a failure's text
   try {
     const Outcome outcome = LoadSteps(path, file, generation, header, rawBytes, dataByteCount,
-                                      leftSamples, rightSamples, frameCount);
+                                      leftSamples, rightSamples, frameCount, cause);
     CloseWaveFile(file);
     if (outcome == Outcome::Overtaken) return;
     const std::array<std::string, kWaveHeaderFieldCount> texts = WaveHeaderTexts(header);
     for (int box = 1; box <= kWaveHeaderFieldCount; ++box)
       CurrentToolkit().SetBoxText(box, texts[static_cast<std::size_t>(box - 1)]);
+    for (const HeaderMark& mark : HeaderMarks(header))
+      CurrentToolkit().MarkBox(mark.box, HeaderMarkToolTip(mark));
     CurrentToolkit().SetStatusText("File caricato");
   } catch (...) {
     CloseWaveFile(file);
     // A failure that surfaces from a pump in which a newer load ran belongs to nobody.
-    if (loadGeneration == generation) ReportFailure(CurrentFailure().what());
+    if (loadGeneration == generation) ReportFailure(LoadFailureText(CurrentFailure(), path, cause));
   }
 }
 

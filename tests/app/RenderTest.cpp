@@ -154,6 +154,47 @@ TEST(Render, WritesACanonicalHeaderAndOnePassRoundedUpToWholeBlocks) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"resa.wav", "tono.wav"}));
 }
 
+// An odd header is told on stderr, a line for each marked field and the conversion last, and
+// the render goes on as Play would; a canonical one says nothing. A load that fails names the
+// file and the field.
+TEST(Render, OddHeadersAreToldOnStderrAndStillRendered) {
+  TempDir dir;
+  testing::WaveSpec odd = Tone(44100);
+  odd.audioFormat = 3;
+  odd.dataTag = "LIST";
+  testing::WaveSpec empty = Tone(44100);
+  empty.dataSize = 0;
+  const struct {
+    testing::WaveSpec spec;
+    int status;
+    std::string says;
+  } cases[] = {
+      {Tone(44100), 0, ""},
+      {odd, 0,
+       "corvane: attenzione: AudioFormat 3 (virgola mobile) invece di 1 (PCM intero): letto come "
+       "PCM intero: si sentirà rumore\n"
+       "corvane: attenzione: Subchunk2ID \"LIST\" invece di \"data\": qui non iniziano i "
+       "campioni; Subchunk2Size è la lunghezza di questo blocco, i cui byte sono suonati come "
+       "campioni: si sentiranno clic o rumore\n"
+       "corvane: per convertire il file in uno che Corvane legge come si deve: sox input.wav -b "
+       "16 -e signed-integer -t wavpcm output.wav\n"},
+      {empty, 1,
+       "corvane: Indice non compreso nell'intervallo (file \"prova.wav\": Subchunk2Size 0: "
+       "nessun dato da leggere)\n"},
+  };
+  for (const auto& c : cases) {
+    RenderSettings settings;
+    settings.input = dir.Write("prova.wav", c.spec);
+    settings.output = (dir.path() / "resa.wav").string();
+    std::filesystem::remove(settings.output);
+    Player() = {};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunRender(settings), c.status);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says);
+    EXPECT_EQ(std::filesystem::exists(settings.output), c.status == 0);
+  }
+}
+
 TEST(Render, AFailureSaysWhyInItalianAndLeavesNoFileBehind) {
   TempDir dir;
   const std::string input = dir.Write("tono.wav", Tone(44100));

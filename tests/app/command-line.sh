@@ -39,4 +39,23 @@ grep -q 'opzione sconosciuta: --help=no' "$err" || fail "the unknown option is n
 grep -qx 'corvane: Impossibile aprire il file "/nonexistent/in.wav": Percorso non trovato' "$err" ||
   grep -qx 'corvane: Impossibile aprire il file "/nonexistent/in.wav": File non trovato' "$err" ||
   fail "--render: no reason given"
+# With no display the window cannot open: Corvane says so in Italian, points to the render,
+# and exits with status 1 rather than Qt's abort, whichever platform Qt was to use.
+for platform in xcb unset; do
+  if [[ $platform == unset ]]; then
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$out" 2>"$err" || status=$?
+  else
+    status=$(run)
+  fi
+  [[ $status == 1 ]] || fail "no display, QT_QPA_PLATFORM $platform: status $status, not 1"
+  grep -q '^corvane: nessuno schermo grafico trovato' "$err" || fail "no display: not said"
+  grep -q -- '--render' "$err" || fail "no display: --render not mentioned"
+  ! grep -qi 'reinstall\|core dumped\|could not connect' "$err" || fail "no display: Qt's words"
+done
+# A display named but not there is no display either.
+status=0
+env -u WAYLAND_DISPLAY DISPLAY=:97 QT_QPA_PLATFORM=xcb "$program" >"$out" 2>"$err" || status=$?
+[[ $status == 1 ]] || fail "DISPLAY=:97: status $status, not 1"
+grep -q 'DISPLAY=:97 non risponde' "$err" || fail "DISPLAY=:97: the display tried is not named"
 echo "ok"

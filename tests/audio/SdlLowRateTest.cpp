@@ -51,6 +51,24 @@ TEST(SdlLowRate, PlayThenPausaAtAnyRateNeverWaitsForALongDevicePeriod) {
   }
 }
 
+TEST(SdlLowRate, ARefusedRateSaysSoOnStderrAtEachPlay) {
+  testing::ToolkitScope scope;
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlWaveOut backend(scope.toolkit());
+  SetWaveOutBackend(&backend);
+  Player().Header.SampleRate = 39;
+  for (int press = 0; press < 2; ++press) {
+    ::testing::internal::CaptureStderr();
+    StartPlayback();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Player().DeviceHandle, 0u);
+    EXPECT_EQ(said,
+              "corvane: il dispositivo audio non accetta 39 Hz (SampleRate del file), ma solo da "
+              "40 a 768000 Hz: nessun suono\n");
+  }
+  SetWaveOutBackend(nullptr);
+}
+
 TEST(SdlLowRate, APeriodNeverLastsLongerThanTheBoundAndTheUsualRatesTakeTwoSlots) {
   for (std::uint32_t rate : {40u, 41u, 100u, 8000u, 22050u, 44100u, 48000u, 96000u, 768000u}) {
     const std::uint16_t frames = SdlWaveOut::DeviceFrames(rate);

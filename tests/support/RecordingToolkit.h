@@ -31,6 +31,7 @@ class RecordingToolkit : public NoOpToolkit {
   std::vector<std::string> calls;
   std::string status;
   std::array<std::string, 14> boxes{};  // [1..13]
+  std::array<std::string, 14> marks{};  // [1..13]: each box's note, empty when unmarked
   std::vector<RecordedLine> lines;
   std::vector<std::pair<std::string, std::string>> messageBoxes;  // text, title
   int pumps = 0;
@@ -63,6 +64,10 @@ class RecordingToolkit : public NoOpToolkit {
     Check("box");
     boxes.at(static_cast<std::size_t>(box)) = text;
     calls.push_back("box:" + std::to_string(box) + ":" + text);
+  }
+  void MarkBox(int box, const std::string& note) override {
+    Check("mark");
+    marks.at(static_cast<std::size_t>(box)) = note;
   }
   std::int32_t ReadSlider(SliderId slider) override {
     Check("slider");

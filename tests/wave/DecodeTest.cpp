@@ -216,7 +216,9 @@ TEST(PartialFrame, FailsAfterTheWholeFramesWhenNoRoomIsLeft) {
 
   const PlayerState& p = Player();
   const auto& calls = scope.toolkit().calls;
-  const std::string failure = StandardDescription(FailureKind::IndexOutOfRange);
+  const std::string failure =
+      StandardDescription(FailureKind::IndexOutOfRange) +
+      " (file \"full.wav\": il frame 512 non sta negli array, che ne hanno 512 (BlockAlign 4))";
   EXPECT_EQ(scope.toolkit().messageBoxes,
             (std::vector<std::pair<std::string, std::string>>{{failure, "Errore"}}));
   ASSERT_GE(calls.size(), 3u);
@@ -262,7 +264,10 @@ TEST(BlockAlignMismatch, FrameCountFollowsBlockAlignAndTheBytesDecodeAsFourAFram
 
     const PlayerState& p = Player();
     EXPECT_EQ(scope.toolkit().status,
-              c.fails ? StandardDescription(FailureKind::IndexOutOfRange) : "File caricato");
+              c.fails ? StandardDescription(FailureKind::IndexOutOfRange) +
+                            " (file \"ba.wav\": il frame 588 non sta negli array, che ne hanno "
+                            "588 (BlockAlign 8))"
+                      : "File caricato");
     EXPECT_EQ(scope.toolkit().messageBoxes.size(), c.fails ? 1u : 0u);
     EXPECT_EQ(p.FrameCount, c.frameCount);
     Channels model = ModelDecode(2, 16, spec.data, c.decodedBytes, c.arrayFrames);

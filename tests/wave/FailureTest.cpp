@@ -42,6 +42,7 @@ struct HeaderCase {
   const char* name;
   std::function<void(std::vector<std::uint8_t>&)> patch;  // on a 3-byte stereo 16-bit file
   FailureKind kind;
+  std::string cause;           // what the description says after the kind's words and the file
   std::int32_t dataByteCount;  // as left behind: nothing is rolled back
   std::size_t rawBytes;        // size of RawBytes left behind (the good file's is 8)
 };
@@ -50,6 +51,12 @@ struct HeaderCase {
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class HeaderFailure : public ::testing::TestWithParam<HeaderCase> {};
+
+// What the description says of a data size below zero, the top bit of a large one among them.
+std::string NegativeSize(std::int32_t size) {
+  return "Subchunk2Size " + std::to_string(size) +
+         ": negativo, nessun dato da leggere; così lo dichiara un file con più di 2 GiB di dati";
+}
 
 TEST_P(HeaderFailure, IsReportedOnceAndKeepsWhatWasWritten) {
   const HeaderCase& c = GetParam();
@@ -64,7 +71,8 @@ TEST_P(HeaderFailure, IsReportedOnceAndKeepsWhatWasWritten) {
   c.patch(bytes);
   LoadIntoPlayer(dir.Write("bad.wav", bytes));
 
-  ExpectReported(scope.toolkit(), StandardDescription(c.kind), before);
+  ExpectReported(scope.toolkit(),
+                 StandardDescription(c.kind) + " (file \"bad.wav\": " + c.cause + ")", before);
   const PlayerState& p = Player();
   EXPECT_EQ(p.Header.Subchunk2Size, c.dataByteCount) << "the new header stays";
   EXPECT_EQ(p.DataByteCount, c.dataByteCount);
@@ -73,22 +81,25 @@ TEST_P(HeaderFailure, IsReportedOnceAndKeepsWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderFailure,
-    ::testing::Values(HeaderCase{"BlockAlignZero", [](auto& b) { Patch16(b, 32, 0); },
-                                 FailureKind::DivisionByZero, 12, 12},
-                      HeaderCase{"NoData", [](auto& b) { Patch32(b, 40, 0); },
-                                 FailureKind::IndexOutOfRange, 0, 8},
-                      HeaderCase{"NegativeDataSize", [](auto& b) { Patch32(b, 40, -4); },
-                                 FailureKind::IndexOutOfRange, -4, 8},
-                      HeaderCase{"DataSizeWithTopBitSet",
-                                 [](auto& b) { Patch32(b, 40, INT_MIN + 16); },
-                                 FailureKind::IndexOutOfRange, INT_MIN + 16, 8},
-                      HeaderCase{"SmallestDataSizeOverflows",
-                                 [](auto& b) { Patch32(b, 40, INT_MIN); }, FailureKind::Overflow,
-                                 INT_MIN, 8},
-                      HeaderCase{"DataShorterThanOneBlock", [](auto& b) { Patch16(b, 32, 16); },
-                                 FailureKind::IndexOutOfRange, 12, 12},
-                      HeaderCase{"NegativeBlockAlign", [](auto& b) { Patch16(b, 32, -4); },
-                                 FailureKind::IndexOutOfRange, 12, 12}),
+    ::testing::Values(
+        HeaderCase{"BlockAlignZero", [](auto& b) { Patch16(b, 32, 0); },
+                   FailureKind::DivisionByZero, "BlockAlign 0", 12, 12},
+        HeaderCase{"NoData", [](auto& b) { Patch32(b, 40, 0); }, FailureKind::IndexOutOfRange,
+                   "Subchunk2Size 0: nessun dato da leggere", 0, 8},
+        HeaderCase{"NegativeDataSize", [](auto& b) { Patch32(b, 40, -4); },
+                   FailureKind::IndexOutOfRange, NegativeSize(-4), -4, 8},
+        HeaderCase{"DataSizeWithTopBitSet", [](auto& b) { Patch32(b, 40, INT_MIN + 16); },
+                   FailureKind::IndexOutOfRange, NegativeSize(INT_MIN + 16), INT_MIN + 16, 8},
+        HeaderCase{"SmallestDataSizeOverflows", [](auto& b) { Patch32(b, 40, INT_MIN); },
+                   FailureKind::Overflow, NegativeSize(INT_MIN), INT_MIN, 8},
+        HeaderCase{"DataShorterThanOneBlock", [](auto& b) { Patch16(b, 32, 16); },
+                   FailureKind::IndexOutOfRange,
+                   "FrameCount 0 = Subchunk2Size 12 / BlockAlign 16: nessun frame "
+                   "intero",
+                   12, 12},
+        HeaderCase{"NegativeBlockAlign", [](auto& b) { Patch16(b, 32, -4); },
+                   FailureKind::IndexOutOfRange,
+                   "FrameCount -3 = Subchunk2Size 12 / BlockAlign -4: negativo", 12, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeaderFailure, FrameCountThatOverflowsWhenRoundedUpFailsAfterSizingRawBytes) {
@@ -102,7 +113,11 @@ TEST(HeaderFailure, FrameCountThatOverflowsWhenRoundedUpFailsAfterSizingRawBytes
   spec.dataSize = INT_MAX;  // FrameCount INT_MAX, and INT_MAX + 511 does not fit
   spec.data = {1, 2, 3};
   LoadIntoPlayer(dir.Write("overflow.wav", spec));
-  ExpectReported(scope.toolkit(), StandardDescription(FailureKind::Overflow), before);
+  ExpectReported(scope.toolkit(),
+                 StandardDescription(FailureKind::Overflow) +
+                     " (file \"overflow.wav\": FrameCount 2147483647 = Subchunk2Size 2147483647 "
+                     "/ BlockAlign 1)",
+                 before);
   EXPECT_EQ(Player().FrameCount, INT_MAX);
   EXPECT_EQ(Player().RawBytes.size(), std::size_t{INT_MAX});
   EXPECT_EQ(Player().LeftSamples, oldLeft) << "the channel arrays were never sized";
@@ -203,7 +218,7 @@ TEST(ToolkitFailure, AFailingStepIsReportedAsALoadFailure) {
     spec.data = Bytes16({5, 6});
     scope.toolkit().failingOps = {c.failing};
     LoadIntoPlayer(dir.Write("a.wav", spec));
-    const std::string description = StandardDescription(FailureKind::Toolkit);
+    const std::string description = StandardDescription(FailureKind::Toolkit) + " (file \"a.wav\")";
     EXPECT_EQ(scope.toolkit().messageBoxes, (MessageBoxes{{description, "Errore"}}));
     if (c.statusFails) {
       EXPECT_EQ(scope.toolkit().pumps, 0) << "the first progress text ends the load";
@@ -239,7 +254,9 @@ TEST(OpenCommandFailure, FailedLoadIsReportedOnceAndTheArraysKeepTheirLength) {
   ASSERT_EQ(Player().LeftSamples.size(), 2u + 513u);
   OpenCommand();
   EXPECT_EQ(scope.toolkit().messageBoxes,
-            (MessageBoxes{{StandardDescription(FailureKind::DivisionByZero), "Errore"}}));
+            (MessageBoxes{{StandardDescription(FailureKind::DivisionByZero) +
+                               " (file \"bad.wav\": BlockAlign 0)",
+                           "Errore"}}));
   EXPECT_EQ(Player().FrameCount, 2);
   EXPECT_EQ(Player().LeftSamples.size(), 2u + 513u);
   EXPECT_EQ(Player().LeftSamples[1], 3);

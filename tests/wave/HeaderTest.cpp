@@ -79,7 +79,9 @@ TEST(WaveHeader, FileShorterThanTheHeaderReadsTheMissingBytesAsZero) {
   EXPECT_EQ(header.NumChannels, 0);
   EXPECT_EQ(header.Subchunk2Size, 0);
   // With no data size the load then fails when RawBytes is sized.
-  EXPECT_EQ(scope.toolkit().status, StandardDescription(FailureKind::IndexOutOfRange));
+  EXPECT_EQ(scope.toolkit().status,
+            StandardDescription(FailureKind::IndexOutOfRange) +
+                " (file \"short.wav\": Subchunk2Size 0: nessun dato da leggere)");
 }
 
 TEST(WaveHeader, ChunkBeforeTheDataIsReadAsIfTheFileWereCanonical) {

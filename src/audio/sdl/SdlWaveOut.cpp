@@ -337,7 +337,17 @@ MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFO
   if (flags != callbackType || (callbackType != kCallbackNull && callbackType != CALLBACK_WINDOW))
     return MMSYSERR_INVALFLAG;
   SDL_AudioSpec wanted{};
-  if (!ToSdlSpec(*format, wanted)) return WAVERR_BADFORMAT;
+  if (!ToSdlSpec(*format, wanted)) {
+    // The rate comes from the file's header and nothing else would tell the user why Play
+    // stays silent. One line a press, so not through Say's limit.
+    if (format->nSamplesPerSec < kMinSampleRate || format->nSamplesPerSec > kMaxSampleRate)
+      std::fprintf(stderr,
+                   "corvane: il dispositivo audio non accetta %u Hz (SampleRate del file), ma "
+                   "solo da %u a %u Hz: nessun suono\n",
+                   static_cast<unsigned>(format->nSamplesPerSec),
+                   static_cast<unsigned>(kMinSampleRate), static_cast<unsigned>(kMaxSampleRate));
+    return WAVERR_BADFORMAT;
+  }
 
   try {
     auto device = std::make_shared<Device>();

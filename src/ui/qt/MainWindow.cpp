@@ -300,6 +300,21 @@ void MainWindow::SetBoxText(int box, const std::string& text) {
   Text[static_cast<std::size_t>(box - 1)]->setText(FromBytes(text));
 }
 
+void MainWindow::MarkBox(int box, const std::string& note) {
+  if (box < 1 || box > kWaveHeaderFieldCount) throw Failure(FailureKind::IndexOutOfRange);
+  QLineEdit* text = Text[static_cast<std::size_t>(box - 1)];
+  text->setToolTip(FromBytes(note));
+  if (note.empty()) {
+    text->setPalette(QPalette());  // no role of its own: the style's colours again
+    return;
+  }
+  // Amber, the colour of a caution, with dark text so that it reads in a dark theme too.
+  QPalette marked = text->palette();
+  marked.setColor(QPalette::Base, QColor::fromRgb(kMarkedBoxColour));
+  marked.setColor(QPalette::Text, Qt::black);
+  text->setPalette(marked);
+}
+
 std::int32_t MainWindow::ReadSlider(SliderId slider) {
   switch (slider) {
     case SliderId::slCF:

@@ -2,6 +2,7 @@
 // The main window: the controls of the form, their notifications, and the Toolkit operations
 // the player uses to reach them. Geometry goes through the Toolkit in twips (15 to a pixel).
 
+#include <QColor>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -49,6 +50,10 @@ class MainWindow : public QWidget, public Toolkit {
   WindowProc ReplaceWindowProc(WindowHandle window, WindowProc proc) override;
   void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                          std::intptr_t lParam) override;
+  void MarkBox(int box, const std::string& note) override;
+
+  /// The background of a header box whose value the player reads other than as meant.
+  static constexpr QRgb kMarkedBoxColour = 0xFFFFD678;
 
   /// Opens the file as Apri does once its dialog returns the path: the same load, texts,
   /// progress and failure box. The path is in the file system's own bytes.
