@@ -28,6 +28,25 @@ else()
   install(FILES ${CORVANE_PACKAGING_DIR}/corvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# What Debian wants beside every package: the terms, the history (a native package's
+# changelog.gz, gzipped as the manual page is) and, for the user, the README.
+set(corvane_docdir ${CMAKE_INSTALL_DATADIR}/doc/corvane)
+install(FILES ${CORVANE_PACKAGING_DIR}/copyright ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${corvane_docdir})
+if(CORVANE_GZIP)
+  set(corvane_changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog)
+  add_custom_command(OUTPUT ${corvane_changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CORVANE_PACKAGING_DIR}/changelog ${corvane_changelog}
+    COMMAND ${CORVANE_GZIP} -9 -n -f ${corvane_changelog}
+    DEPENDS ${CORVANE_PACKAGING_DIR}/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(corvane_changelog ALL DEPENDS ${corvane_changelog}.gz)
+  install(FILES ${corvane_changelog}.gz DESTINATION ${corvane_docdir})
+else()
+  install(FILES ${CORVANE_PACKAGING_DIR}/changelog DESTINATION ${corvane_docdir})
+endif()
+
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Corvane)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built Corvane package without installing it: its name, the files it holds, the
-# stripped program, its Depends, the metainfo and desktop entry inside it, and that the
-# packaged program answers --version.
+# stripped program, its Depends, the metainfo and desktop entry inside it, the changelog,
+# lintian, and that the packaged program answers --version.
 #   packaging/check-package.sh dist/corvane_<version>_<arch>.deb
 set -euo pipefail
 
@@ -27,7 +27,10 @@ for path in ./usr/bin/corvane \
             ./usr/share/applications/corvane.desktop \
             ./usr/share/icons/hicolor/48x48/apps/corvane.png \
             ./usr/share/icons/hicolor/scalable/apps/corvane.svg \
-            ./usr/share/man/man1/corvane.1.gz; do
+            ./usr/share/man/man1/corvane.1.gz \
+            ./usr/share/doc/corvane/copyright \
+            ./usr/share/doc/corvane/changelog.gz \
+            ./usr/share/doc/corvane/README.md; do
   grep -qxF "$path" <<<"$contents" || fail "missing $path"
 done
 metainfos=$(grep -cx '\./usr/share/metainfo/.*\.metainfo\.xml' <<<"$contents" || true)
@@ -49,7 +52,11 @@ fi
 
 for metainfo in "$root"/usr/share/metainfo/*.metainfo.xml; do
   [[ -f $metainfo ]] || continue
-  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $(basename "$metainfo")"
+  # Pedantic: its notes are as cheap to fix as its warnings, so none is let through.
+  appstreamcli validate --pedantic --no-net "$metainfo" ||
+    fail "appstreamcli rejects $(basename "$metainfo")"
+  grep -q '<release version="'"$version"'" date="[0-9-]*"' "$metainfo" ||
+    fail "the metainfo has no release $version with its date"
   launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
   [[ -n $launchable && -f $root/usr/share/applications/$launchable ]] ||
     fail "the metainfo launches '$launchable', which the package does not hold"
@@ -65,6 +72,16 @@ if [[ -f $desktop ]]; then
 fi
 
 gzip -t "$root/usr/share/man/man1/corvane.1.gz" 2>/dev/null || fail "the manual page is not gzip"
+changelog=$(gzip -dc "$root/usr/share/doc/corvane/changelog.gz" 2>/dev/null | head -1) || true
+[[ $changelog == "corvane ($version) "* ]] ||
+  fail "the changelog's first entry is not version $version: '$changelog'"
+
+# Debian's own checks. Errors fail the package; so do warnings, as none is left today.
+if lintian_report=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1); then
+  [[ -z $lintian_report ]] || echo "$lintian_report"
+else
+  fail "lintian: $lintian_report"
+fi
 
 # Offscreen and silent, and bounded in time: if the option were not handled the program would
 # open its window instead of answering.

@@ -16,7 +16,7 @@ case $purpose in
                    # the sound servers the sound tests run, and the real window they drive
                    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
                    xvfb xdotool python3) ;;
-  package) packages+=(dpkg-dev file appstream desktop-file-utils) ;;
+  package) packages+=(dpkg-dev file appstream desktop-file-utils lintian) ;;
   # The -posix compilers: the -win32 ones have no std::thread, and would take over the
   # unsuffixed names once installed.
   windows) packages=(cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine) ;;
