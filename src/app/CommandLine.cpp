@@ -91,7 +91,19 @@ std::string UsageText() {
          "  --ph N        il cursore del guadagno degli acuti, da 0 a 100 (0: guadagno pieno)\n"
          "  --blocks N    quanti blocchi di 512 frame (un passaggio sul file, arrotondato)\n"
          "  -h, --help    mostra questo aiuto ed esce\n"
-         "  --version     mostra la versione ed esce\n";
+         "  --version     mostra la versione ed esce\n"
+         "\n"
+         "File letti come si deve: WAV PCM a interi di 8, 16 o 32 bit, mono o stereo, con\n"
+         "l'intestazione canonica di 44 byte. Virgola mobile e blocchi come LIST prima dei\n"
+         "dati si caricano ma si sentono come rumore o clic; 24 bit PCM e più di due canali\n"
+         "come silenzio: la finestra segna in giallo i campi che lo causano, --render li\n"
+         "scrive su stderr. WAVE_FORMAT_EXTENSIBLE, testi, file vuoti, MP3 e dati oltre i\n"
+         "2 GiB sono rifiutati con \"Indice non compreso nell'intervallo\": l'intestazione,\n"
+         "letta com'è, non dà dati da caricare; il messaggio nomina il file e il campo.\n"
+         "Per convertirli: sox IN.wav -b 16 -e signed-integer -t wavpcm OUT.wav\n"
+         "\n"
+         "Stato di uscita: 0 riuscito, 1 errore del render o nessuno schermo grafico,\n"
+         "2 riga di comando non valida.\n";
 }
 
 std::string VersionText() { return std::string("corvane ") + CORVANE_VERSION; }
