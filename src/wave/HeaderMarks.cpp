@@ -51,13 +51,13 @@ std::vector<HeaderMark> HeaderMarks(const WaveHeader& header) {
   };
 
   if (!TagIs(header.ChunkID, "RIFF"))
-    mark(kChunkIdBox, Quoted(text(kChunkIdBox)) +
-                          " invece di \"RIFF\": non è un file WAV, ma è letto come se lo fosse: " +
-                          heard);
+    mark(kChunkIdBox,
+         Quoted(text(kChunkIdBox)) +
+             " invece di \"RIFF\": non è un file WAV, ma è letto come se lo fosse: " + heard);
   if (!TagIs(header.Format, "WAVE"))
-    mark(kFormatBox, Quoted(text(kFormatBox)) +
-                         " invece di \"WAVE\": non è un file WAV, ma è letto come se lo fosse: " +
-                         heard);
+    mark(kFormatBox,
+         Quoted(text(kFormatBox)) +
+             " invece di \"WAVE\": non è un file WAV, ma è letto come se lo fosse: " + heard);
   if (!TagIs(header.Subchunk1ID, "fmt "))
     mark(kSubchunk1IdBox, Quoted(text(kSubchunk1IdBox)) +
                               " invece di \"fmt \": il formato non sta dove il programma lo legge");
@@ -95,8 +95,8 @@ std::vector<HeaderMark> HeaderMarks(const WaveHeader& header) {
              " (NumChannels × BitsPerSample / 8): FrameCount, e con esso la lunghezza del "
              "giro, viene da questo valore, i campioni no");
   if (header.BitsPerSample != 8 && header.BitsPerSample != 16 && header.BitsPerSample != 32)
-    mark(kBitsPerSampleBox, text(kBitsPerSampleBox) +
-                                ": il programma legge 8, 16 o 32 bit: si sentirà silenzio");
+    mark(kBitsPerSampleBox,
+         text(kBitsPerSampleBox) + ": il programma legge 8, 16 o 32 bit: si sentirà silenzio");
   if (!TagIs(header.Subchunk2ID, "data"))
     mark(kSubchunk2IdBox,
          Quoted(text(kSubchunk2IdBox)) +

@@ -168,7 +168,8 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
                   std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount,
                   std::string& cause) {
   WindowPump pump(generation);
-  // The marks belong to the header the boxes will show; this load's are set with its texts.
+  // Whatever this load ends in, the player no longer holds the file the marks describe; a
+  // load that succeeds sets its own with the boxes' texts.
   for (int box = 1; box <= kWaveHeaderFieldCount; ++box) CurrentToolkit().MarkBox(box, "");
   file = OpenWaveFile(path);
 

@@ -41,8 +41,9 @@ TEST(HeaderMarksWindow, OddFieldsAreAmberWithTheirNoteAndTheNextLoadClearsThem) 
     EXPECT_EQ(text->toolTip().isEmpty(), !marked);
   }
   const QString tip = window.Text[5]->toolTip();
-  EXPECT_TRUE(tip.startsWith("AudioFormat 3 (virgola mobile) invece di 1 (PCM intero): letto "
-                             "come PCM intero: si sentirà rumore."))
+  EXPECT_TRUE(
+      tip.startsWith("AudioFormat 3 (virgola mobile) invece di 1 (PCM intero): letto "
+                     "come PCM intero: si sentirà rumore."))
       << tip.toStdString();
   EXPECT_TRUE(tip.endsWith(QString::fromUtf8(kConversionCommand.data(),
                                              static_cast<qsizetype>(kConversionCommand.size()))));

@@ -70,8 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarksCase{"SoxFloat",
                   SoxFloat,
                   {5, 6, 12},
-                  {"18 invece di 16", "3 (virgola mobile) invece di 1 (PCM intero): letto come "
-                                      "PCM intero: " + kNoise,
+                  {"18 invece di 16",
+                   "3 (virgola mobile) invece di 1 (PCM intero): letto come "
+                   "PCM intero: " +
+                       kNoise,
                    "\"\\x00\\x00fa\" invece di \"data\""}},
         MarksCase{"FfmpegList",
                   [] {
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {12},
                   {"\"LIST\" invece di \"data\": qui non iniziano i campioni"}},
-        MarksCase{"Pcm24IsSilent", [] { return Canonical(2, 24); }, {11}, {"24: " }},
+        MarksCase{"Pcm24IsSilent", [] { return Canonical(2, 24); }, {11}, {"24: "}},
         MarksCase{"Float64IsSilentNotNoise",
                   [] {
                     WaveHeader h = Canonical(1, 64);
