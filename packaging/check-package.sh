@@ -76,9 +76,11 @@ changelog=$(gzip -dc "$root/usr/share/doc/corvane/changelog.gz" 2>/dev/null | he
 [[ $changelog == "corvane ($version) "* ]] ||
   fail "the changelog's first entry is not version $version: '$changelog'"
 
-# Debian's own checks. Errors fail the package; so do warnings, as none is left today.
-if lintian_report=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1); then
-  [[ -z $lintian_report ]] || echo "$lintian_report"
+# Debian's own checks. Errors fail the package; so do warnings, as none is left today. The
+# informational tags are shown, not counted.
+if lintian_report=$(lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" 2>&1)
+then
+  grep -v '^running with root privileges' <<<"$lintian_report" || true
 else
   fail "lintian: $lintian_report"
 fi

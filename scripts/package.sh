@@ -9,8 +9,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/setup.sh package
 
+# Debian's hardening (fortified calls, stack protector, relocations read-only and bound at
+# start) and no compiler ident section: what lintian looks for in a package's program.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCORVANE_BUILD_APP=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  -DCORVANE_BUILD_APP=ON -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fno-ident" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # A package left from an earlier run must not be taken for this one.
