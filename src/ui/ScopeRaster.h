@@ -1,0 +1,63 @@
+#pragma once
+// The scope's pixels, whatever window shows them: the lines drawn since the last clear are
+// rasterised straight into an image of the picture box, in their order, one pixel wide. The
+// next frame erases exactly the pixels the previous one lit and reports only the tiles the two
+// frames touch: a scope redraws 2048 short segments 60 times a second, and building a pen per
+// segment and filling and showing the whole box each time cost more than all the rest of the
+// program while it plays.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ui/Toolkit.h"
+
+namespace corvane {
+
+/// One line as the player drew it, in the picture's user units.
+struct ScopeLine {
+  float x1, y1, x2, y2;
+  Colour colour;
+};
+
+/// An image the raster draws into: 32-bit pixels 0xFFRRGGBB (Qt's RGB32, a top-down 32-bit
+/// DIB), `stride` pixels from one row to the next.
+struct PixelImage {
+  std::uint32_t* pixels;
+  int width, height;
+  std::ptrdiff_t stride;
+};
+
+struct PixelRect {
+  int left, top, width, height;
+};
+
+class ScopeRaster {
+ public:
+  static constexpr std::uint32_t kBlack = 0xFF000000u;
+  static constexpr int kTile = 32;  // pixels on a side of the squares in which changes are copied
+
+  /// Brings `image` up to `lines` on a scale of scaleWidth x scaleHeight units over the whole
+  /// image, and returns the parts of it that changed, as runs of tiles row by row. An image of
+  /// another size than the last (or the first) is new: it is filled with black and returned
+  /// whole.
+  std::vector<PixelRect> Draw(PixelImage image, const std::vector<ScopeLine>& lines,
+                              double scaleWidth, double scaleHeight);
+  /// The image is gone: the next one is new, whatever its size.
+  void Forget();
+
+ private:
+  struct PixelLine {  // a line in pixels of the image, both ends inside it
+    int x1, y1, x2, y2;
+  };
+
+  int width_ = 0, height_ = 0;
+  std::vector<PixelLine> shown_;  // what the image shows, to erase it
+  // Squares of the image that `shown_` touches, 1 each, row by row: a scope's traces cross a
+  // small part of the box, and only the squares the last and the next frame touch need copying
+  // to the screen.
+  std::vector<std::uint8_t> shownTiles_;
+  std::vector<std::uint8_t> erasedTiles_;  // the same for the frame before, kept to reuse
+};
+
+}  // namespace corvane

@@ -1,0 +1,216 @@
+#include "ui/win32/ScopeCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/Failure.h"
+
+namespace corvane::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"CorvanePicture";
+constexpr UINT_PTR kFrameTimer = 1;
+constexpr UINT kFrameMessage = WM_APP + 1;  // a frame that is due at once
+
+void RegisterClassOnce(WNDPROC procedure) {
+  static const ATOM atom = [procedure] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.lpszClassName = kClassName;
+    return ::RegisterClassExW(&wc);
+  }();
+  if (atom == 0) throw Failure(FailureKind::Toolkit);
+}
+
+std::chrono::milliseconds RefreshInterval(HWND hwnd) {
+  HDC dc = ::GetDC(hwnd);
+  const int hz = dc != nullptr ? ::GetDeviceCaps(dc, VREFRESH) : 0;
+  if (dc != nullptr) ::ReleaseDC(hwnd, dc);
+  // 0 and 1 stand for the hardware's default.
+  return std::chrono::milliseconds(hz >= 24 ? std::max(1, 1000 / hz) : 16);
+}
+
+}  // namespace
+
+ScopeCanvas::ScopeCanvas(HWND parent, int id, const RECT& bounds) {
+  RegisterClassOnce(&Procedure);
+  hwnd_ = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
+      bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), this);
+  if (hwnd_ == nullptr) throw Failure(FailureKind::Toolkit);
+  lines_.reserve(4096);
+  frameInterval_ = RefreshInterval(hwnd_);
+}
+
+ScopeCanvas::~ScopeCanvas() {
+  if (memory_ != nullptr) {
+    ::SelectObject(memory_, firstBitmap_);
+    ::DeleteDC(memory_);
+  }
+  if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
+  // The box may outlive its object (its parent is destroyed later): it no longer reaches it.
+  if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+}
+
+void ScopeCanvas::Clear() {
+  lines_.clear();
+  ScheduleFrame();
+}
+
+void ScopeCanvas::AddLine(float x1, float y1, float x2, float y2, Colour colour) {
+  lines_.push_back({x1, y1, x2, y2, colour});
+  ScheduleFrame();
+}
+
+void ScopeCanvas::SetScale(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height) || width == 0.0f || height == 0.0f)
+    throw Failure(FailureKind::InvalidOperation);
+  userScale_ = true;
+  scaleWidth_ = width;
+  scaleHeight_ = height;
+  ScheduleFrame();
+}
+
+double ScopeCanvas::ScaleWidth() const {
+  if (userScale_) return scaleWidth_;
+  RECT inner{};
+  ::GetClientRect(hwnd_, &inner);
+  return static_cast<double>(inner.right) * 1440.0 / dpi_;
+}
+
+double ScopeCanvas::ScaleHeight() const {
+  if (userScale_) return scaleHeight_;
+  RECT inner{};
+  ::GetClientRect(hwnd_, &inner);
+  return static_cast<double>(inner.bottom) * 1440.0 / dpi_;
+}
+
+void ScopeCanvas::ScheduleFrame() {
+  stale_ = true;
+  if (framePending_) return;
+  framePending_ = true;
+  // Blocks can arrive faster than a screen refreshes: a frame at most once per refresh, and at
+  // once (after the message being handled) when the last one is older than that.
+  const auto since = std::chrono::steady_clock::now() - lastFrame_;
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(frameInterval_ - since);
+  if (wait.count() <= 0)
+    ::PostMessageW(hwnd_, kFrameMessage, 0, 0);
+  else
+    ::SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(wait.count()), nullptr);
+}
+
+void ScopeCanvas::Frame() {
+  framePending_ = false;
+  if (!stale_) return;
+  lastFrame_ = std::chrono::steady_clock::now();
+  Rasterise();
+}
+
+void ScopeCanvas::Rasterise() {
+  stale_ = false;
+  RECT inner{};
+  ::GetClientRect(hwnd_, &inner);
+  const int width = inner.right, height = inner.bottom;
+  if (width <= 0 || height <= 0) {
+    raster_.Forget();
+    return;
+  }
+  if (width != width_ || height != height_ || bits_ == nullptr) {
+    if (memory_ == nullptr) {
+      memory_ = ::CreateCompatibleDC(nullptr);
+      if (memory_ == nullptr) return;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down: row 0 is the top, as the raster has it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return;  // out of memory: the box keeps what it showed
+    HGDIOBJ previous = ::SelectObject(memory_, bitmap);
+    if (bitmap_ == nullptr)
+      firstBitmap_ = previous;
+    else
+      ::DeleteObject(bitmap_);
+    bitmap_ = bitmap;
+    bits_ = static_cast<std::uint32_t*>(bits);
+    width_ = width;
+    height_ = height;
+    raster_.Forget();
+  }
+  ::GdiFlush();  // GDI may still be reading the bits for an earlier copy
+  for (const PixelRect& r :
+       raster_.Draw({bits_, width_, height_, width_}, lines_, ScaleWidth(), ScaleHeight())) {
+    const RECT changed{r.left, r.top, r.left + r.width, r.top + r.height};
+    ::InvalidateRect(hwnd_, &changed, FALSE);
+  }
+}
+
+void ScopeCanvas::Paint() {
+  // Asked to paint (an expose) before the frame brought the image up to date: the parts that
+  // change join the region about to be painted.
+  RECT inner{};
+  ::GetClientRect(hwnd_, &inner);
+  if (stale_ || inner.right != width_ || inner.bottom != height_) Rasterise();
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(hwnd_, &paint);
+  if (dc == nullptr) return;
+  const RECT& r = paint.rcPaint;
+  if (bits_ != nullptr)
+    ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top,
+             SRCCOPY);
+  else
+    ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ::EndPaint(hwnd_, &paint);
+}
+
+LRESULT CALLBACK ScopeCanvas::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {  // the object comes with the creation, before any other message
+    auto* created =
+        static_cast<ScopeCanvas*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    created->hwnd_ = hwnd;
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* canvas = reinterpret_cast<ScopeCanvas*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (canvas == nullptr) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+  return canvas->OnMessage(msg, wParam, lParam);
+}
+
+LRESULT ScopeCanvas::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the image covers the whole inner area
+    case WM_TIMER:
+      if (wParam != kFrameTimer) break;
+      ::KillTimer(hwnd_, kFrameTimer);
+      Frame();
+      return 0;
+    case kFrameMessage:
+      Frame();
+      return 0;
+    case WM_SIZE:
+      stale_ = true;  // the image is sized anew at the next paint, which the resize brings
+      ::InvalidateRect(hwnd_, nullptr, FALSE);
+      if (resized) resized();
+      return 0;
+    case WM_LBUTTONDOWN:
+      ::SetFocus(hwnd_);  // the box takes the focus by a click as by Tab
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+}  // namespace corvane::win32
