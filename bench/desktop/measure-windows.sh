@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The Windows program's scope under wine beside the Linux program's, in the same run: on one
+# Xvfb (no window manager) and one private PulseAudio server with a null sink, each program
+# opens the same generated 44.1 kHz stereo WAV (named on its command line), Play is clicked,
+# and over SECONDS of play at the window's starting size the share of one core taken by the
+# program, by the X server and (under wine) by the wineserver is reported. One after the
+# other: Linux first, then Windows.
+#
+#   usage: bench/desktop/measure-windows.sh [BUILD_DIR] [WIN_BUILD_DIR] [SECONDS] [--shot PNG]
+#     BUILD_DIR       the Linux build (default: build)
+#     WIN_BUILD_DIR   the Windows build (default: build-win)
+#     SECONDS         length of each measured window (default: 20)
+#     --shot PNG      both windows after Pausa, at the starting size, side by side (Linux left)
+#
+# Wine runs in a prefix of the bench's own (/tmp/corvane-bench-wine-UID), whose wineserver it
+# starts and ends, so that the server measured serves this program alone. It asserts nothing;
+# on a shared machine run it under the build lock.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+args=()
+shot=""
+while (($#)); do
+  case $1 in
+    --shot) shot=${2:?--shot needs a path}; shift ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+build=${args[0]:-build}
+winbuild=${args[1]:-build-win}
+seconds=${args[2]:-20}
+corvane=$(realpath "$build/src/app/corvane")
+exe=$(realpath "$winbuild/src/app/corvane.exe")
+for tool in Xvfb xdotool sox wine wineserver import convert; do
+  command -v "$tool" >/dev/null || { echo "measure-windows.sh: $tool is missing" >&2; exit 1; }
+done
+
+hz=$(getconf CLK_TCK)
+tmp=$(mktemp -d /tmp/corvane-winbench-XXXXXX)
+server=$repo/tests/support/sound-server.sh
+export WINEPREFIX=/tmp/corvane-bench-wine-$(id -u) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid="" player_pid="" wineserver_pid=""
+
+stop_pid() {
+  local pid=$1
+  [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+  set +e
+  stop_pid "$player_pid"
+  wineserver -k </dev/null >/dev/null 2>&1
+  stop_pid "$wineserver_pid"
+  "$server" stop "$tmp/sound" >/dev/null 2>&1
+  stop_pid "$xvfb_pid"
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+die() { echo "measure-windows.sh: $*" >&2; exit 1; }
+wait_for() {
+  local until=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < until)) || return 1
+    sleep 0.1
+  done
+}
+ticks() {  # utime + stime of a process, in clock ticks
+  local stat
+  read -r stat <"/proc/$1/stat"
+  local fields=(${stat##*) })
+  echo $((fields[11] + fields[12]))
+}
+find_window() { xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1; }
+
+wave=$tmp/tones.wav
+sox -n -r 44100 -c 2 -b 16 "$wave" synth 120 sine 220 sine 330
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 10 test -s "$tmp/display" || die "Xvfb did not start"
+export DISPLAY=:$(head -1 "$tmp/display")
+mkdir -p "$tmp/sound"
+"$server" start pulse "$tmp/sound" >/dev/null
+eval "$("$server" env "$tmp/sound")"
+
+mkdir -p "$WINEPREFIX"
+wineserver -f -p </dev/null >"$tmp/wineserver.log" 2>&1 &
+wineserver_pid=$!
+timeout 300 wine wineboot -i </dev/null >"$tmp/wineboot.log" 2>&1 || die "wineboot failed"
+
+# name, program's pid: Play, SECONDS of play, Pausa (and the shot)
+measure() {
+  local name=$1 pid=$2 window="" t0 t1 p0 p1 x0 x1 w0 w1
+  wait_for 60 eval 'window=$(find_window); [[ -n $window ]]' || die "$name: no window"
+  sleep 2  # the file loads
+  xdotool mousemove --window "$window" 360 24 click 1  # Play
+  sleep 2
+  t0=$EPOCHREALTIME; p0=$(ticks "$pid"); x0=$(ticks "$xvfb_pid"); w0=$(ticks "$wineserver_pid")
+  sleep "$seconds"
+  t1=$EPOCHREALTIME; p1=$(ticks "$pid"); x1=$(ticks "$xvfb_pid"); w1=$(ticks "$wineserver_pid")
+  awk -v n="$name" -v wall="$(echo "$t1 - $t0" | bc)" -v hz="$hz" -v dp=$((p1 - p0)) \
+      -v dx=$((x1 - x0)) -v dw=$((w1 - w0)) 'BEGIN {
+        printf "%-8s program %5.1f %%   X server %5.1f %%   wineserver %5.1f %%\n", n,
+               100 * dp / hz / wall, 100 * dx / hz / wall, 100 * dw / hz / wall }'
+  xdotool mousemove --window "$window" 456 24 click 1  # Pausa
+  sleep 0.5
+  [[ -z $shot ]] || import -window "$window" "$tmp/$name.png"
+}
+
+echo "CPU, 100 = one core, over $seconds s of play at 704 x 391:"
+QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=pulseaudio "$corvane" "$wave" >"$tmp/linux.log" 2>&1 &
+player_pid=$!
+measure linux "$player_pid"
+stop_pid "$player_pid"
+
+timeout 600 wine "$exe" "Z:${wave//\//\\}" >"$tmp/windows.log" 2>&1 &
+player_pid=$!
+wait_for 30 eval '[[ -n $(ps -o pid= --ppid "$player_pid") ]]' || die "wine did not start"
+measure windows "$(ps -o pid= --ppid "$player_pid" | head -1 | tr -d ' ')"
+stop_pid "$player_pid"
+
+if [[ -n $shot ]]; then
+  convert "$tmp/linux.png" -bordercolor white -border 0x0 "$tmp/windows.png" -splice 8x0 +append \
+    -colors 64 "PNG8:$shot"
+  echo "side by side: $shot"
+fi
