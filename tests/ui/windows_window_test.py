@@ -166,6 +166,17 @@ class Window:
         self.xdotool("mousemove", "--window", self.xid, str(side + (left + right) // 2),
                      str(caption + (top + bottom) // 2), "click", "1")
 
+    def hover(self, ident):
+        """Rests the mouse on a control, as for a tooltip; returns the tip that shows, if any."""
+        left, top, right, bottom = self.control(ident)["rect"]
+        _, _, _, _, side, caption = self.frame()
+        for step in range(4):  # a few small moves inside it, then still
+            self.xdotool("mousemove", "--window", self.xid, str(side + left + 4 + 3 * step),
+                         str(caption + (top + bottom) // 2))
+            time.sleep(0.2)
+        shared.wait_for(lambda: self.read() and self.state.get("tips"), 5)
+        return (self.state.get("tips") or [None])[0]
+
     def keys(self, *keys):
         self.xdotool("windowfocus", "--sync", self.xid)
         self.xdotool("key", "--delay", "60", *keys)
@@ -249,9 +260,10 @@ def form(wine, corvane, tree_exe, work, noise):
           f"first ({dialog.get('title')!r}: {dialog.get('texts')})")
     window.type_into_dialog(windows_path(noise))
     loaded = window.wait_status("File caricato")
-    check(loaded and window.control(TEXT)["text"] == "RIFF" and
-          window.control(TEXT + 7)["text"] == str(RATE) and window.control(TEXT + 6)["text"] == "2",
-          f"form: Apri with a typed path loads the file ({window.status()!r})")
+    shown = lambda: [window.control(TEXT + n)["text"] for n in (0, 6, 7)]  # noqa: E731
+    shared.wait_for(lambda: window.read() and shown() == ["RIFF", "2", str(RATE)], 10)
+    check(loaded and shown() == ["RIFF", "2", str(RATE)],
+          f"form: Apri with a typed path loads the file ({window.status()!r}, {shown()})")
 
     # Play, Pausa, Stop.
     window.click(PLAY)
@@ -280,6 +292,10 @@ def form(wine, corvane, tree_exe, work, noise):
     moved = (focus, low, window.control(SL_PH)["pos"], window.control(SL_CF)["pos"])
     check(moved == (SL_PL, 7, 100, 46),
           f"form: the keys move the sliders the way they point (focus, slPL, slPH, slCF: {moved})")
+    tips = (window.hover(SL_PL), window.hover(SL_CF))
+    check(tips[0] == "Guadagno dei bassi: 93%" and (tips[1] or "").startswith(
+        "Frequenza di taglio: ") and tips[1].endswith(" Hz"),
+          f"form: the sliders' tooltips say their values in % and Hz {tips}")
 
     # A file that is no WAV: the "Errore" box, with the critical icon and the status text.
     bad = os.path.join(work, "rotto.wav")

@@ -37,8 +37,8 @@ std::wstring TextOf(HWND hwnd) {
   DWORD_PTR length = 0;
   // WM_GETTEXT crosses processes; a status bar answers with its first part. Only the length it
   // returns was written.
-  if (!::SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
-                             SMTO_ABORTIFHUNG, 2000, &length) ||
+  if (!::SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                             10000, &length) ||
       length >= 1024)
     return {};
   return std::wstring(text, length);
@@ -52,7 +52,7 @@ std::wstring ClassOf(HWND hwnd) {
 
 LRESULT Ask(HWND hwnd, UINT msg, WPARAM wParam = 0) {
   DWORD_PTR result = 0;
-  ::SendMessageTimeoutW(hwnd, msg, wParam, 0, SMTO_ABORTIFHUNG, 2000, &result);
+  ::SendMessageTimeoutW(hwnd, msg, wParam, 0, SMTO_NORMAL, 10000, &result);
   return static_cast<LRESULT>(result);
 }
 
@@ -87,7 +87,7 @@ std::string Control(HWND main, HWND hwnd) {
 
 struct Search {
   DWORD thread;
-  std::vector<HWND> found;
+  std::vector<HWND> found, tips;
 };
 
 }  // namespace
@@ -127,13 +127,14 @@ int main() {
   }
 
   // The dialogs of the window's thread: the open dialog, a message box.
-  Search search{thread, {}};
+  Search search{thread, {}, {}};
   ::EnumWindows(
       [](HWND hwnd, LPARAM lParam) -> BOOL {
         auto* s = reinterpret_cast<Search*>(lParam);
-        if (::GetWindowThreadProcessId(hwnd, nullptr) == s->thread && ::IsWindowVisible(hwnd) &&
-            ClassOf(hwnd) == L"#32770")
-          s->found.push_back(hwnd);
+        if (::GetWindowThreadProcessId(hwnd, nullptr) != s->thread || !::IsWindowVisible(hwnd))
+          return TRUE;
+        if (ClassOf(hwnd) == L"#32770") s->found.push_back(hwnd);
+        if (_wcsicmp(ClassOf(hwnd).c_str(), TOOLTIPS_CLASSW) == 0) s->tips.push_back(hwnd);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
@@ -154,6 +155,10 @@ int main() {
     }
     std::printf("%d,\"texts\":[%s]}", icon ? 1 : 0, texts.c_str());
   }
+  // The tooltip on the screen, if any.
+  std::printf("],\"tips\":[");
+  for (std::size_t i = 0; i < search.tips.size(); ++i)
+    std::printf("%s%s", i == 0 ? "" : ",", Json(TextOf(search.tips[i])).c_str());
   std::printf("]}\n");
   return 0;
 }
