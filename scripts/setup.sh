@@ -4,7 +4,8 @@
 #     run      build and run the program (the default)
 #     test     also the test, benchmark and fuzzing tools
 #     package  also what builds and checks the Debian package
-#     windows  the MinGW-w64 cross compiler, wine and GoogleTest's sources (scripts/test-windows.sh)
+#     windows  the MinGW-w64 cross compiler, wine and GoogleTest's sources (scripts/test-windows.sh),
+#              wixl and zip (packaging/windows/package-windows.sh)
 set -euo pipefail
 
 purpose=${1:-run}
@@ -19,7 +20,8 @@ case $purpose in
   package) packages+=(dpkg-dev file appstream desktop-file-utils lintian) ;;
   # The -posix compilers: the -win32 ones have no std::thread, and would take over the
   # unsuffixed names once installed.
-  windows) packages=(cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine) ;;
+  windows) packages=(cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine
+                    wixl zip) ;;
   *) echo "setup.sh: unknown purpose '$purpose' (run, test, package or windows)" >&2; exit 2 ;;
 esac
 # sox, Xvfb, ImageMagick, xdotool and ffmpeg only serve the side-by-side measurements and

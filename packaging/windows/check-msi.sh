@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Installs Corvane's MSI under wine, in a wine prefix of its own, and takes it out again:
+#   - an older Corvane (a copy of the MSI with version 0.0.0 and product codes of its own) is
+#     installed first, and the MSI must replace it;
+#   - the installed corvane.exe answers --version with the MSI's version;
+#   - the Start menu shortcut points at it with Corvane's icon;
+#   - .wav files offer Corvane in "Open with", and the default player set before stays;
+#   - after the uninstall, no file and no registry entry names Corvane any more.
+#   packaging/windows/check-msi.sh build-win/corvane-<version>-x64.msi
+# Needs wine and msitools (scripts/setup.sh windows). With KEEP_WINEPREFIX=1 the prefix stays.
+set -euo pipefail
+
+if [[ $# -ne 1 || ! -f ${1:-} ]]; then
+  echo "usage: $0 PACKAGE.msi" >&2
+  exit 2
+fi
+msi=$(realpath "$1")
+started=$SECONDS
+failures=0
+fail() {
+  echo "check-msi: $*" >&2
+  failures=$((failures + 1))
+}
+property() {  # property <msi> <name>: a value from the MSI's Property table
+  msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'
+}
+version=$(property "$msi" ProductVersion)
+product=$(property "$msi" ProductCode)
+[[ -n $version && -n $product ]] || { echo "check-msi: $msi has no version or product code" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/corvane-msi-XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# No mono or gecko installer; no desktop entries in the user's own menus for the shortcut.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  if [[ "${KEEP_WINEPREFIX:-}" == "1" ]]; then
+    echo "check-msi: the prefix and the logs stay in $work" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+# Every wine call is bounded and writes to a file of its own: a wineserver holding a pipe open
+# would hang the caller.
+run() {  # run <name> <wine arguments...>: output in $work/<name>.out, wine's status returned
+  local name=$1
+  shift
+  timeout --kill-after=10 "${CORVANE_WINE_TIMEOUT:-120}" wine "$@" </dev/null >"$work/$name.out" 2>&1
+}
+output() { tr -d '\r' <"$work/$1.out"; }
+# The one value that "reg query KEY /v NAME" (or /ve) prints, empty if there is none.
+query() {  # query <name> <key> /v NAME | /ve
+  local name=$1 key=$2
+  shift 2
+  run "$name" reg query "$key" "$@" || return 1
+  output "$name" | sed -n 's/^    .*    REG_[A-Z_]*    \{0,1\}//p' | head -n 1
+}
+unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+
+wineserver -p </dev/null >"$work/wineserver.log" 2>&1
+run wineboot wineboot -i || { echo "check-msi: wineboot failed" >&2; exit 1; }
+booted=$SECONDS
+
+# The user's default player for .wav, which the installer must leave alone.
+run seed reg add 'HKLM\Software\Classes\.wav' /ve /d Corvane.Test.Player /f ||
+  fail "could not set a default player for .wav"
+
+# An older Corvane for the MSI to replace: same UpgradeCode, new product and package codes.
+older=$work/corvane-older.msi
+older_product={0C0A7A7E-0000-4000-8000-000000000001}
+cp "$msi" "$older"
+msibuild "$older" -q "UPDATE Property SET Value='0.0.0' WHERE Property='ProductVersion'" \
+  -q "UPDATE Property SET Value='$older_product' WHERE Property='ProductCode'"
+msibuild "$older" -s "Corvane 0.0.0" Corvane "x64;1033" "{0C0A7A7E-0000-4000-8000-000000000002}"
+run install-older msiexec /i "$(winepath -w "$older")" /qn || fail "the older MSI did not install"
+
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+log=$work/install.log
+run install msiexec /i "$(winepath -w "$msi")" /qn /l*v "$(winepath -w "$log")" ||
+  fail "msiexec /i failed with $? (log: $log)"
+[[ $(query older-entry "$uninstall_key\\$older_product" /v DisplayVersion || true) == "" ]] ||
+  fail "the older Corvane is still installed beside the new one"
+[[ $(query entry "$uninstall_key\\$product" /v DisplayVersion || true) == "$version" ]] ||
+  fail "Apps and Features does not list Corvane $version"
+
+# Where this installer put things, as it says in its log (under wine the Start menu folder is
+# the user's even for a per-machine install; on Windows it is the one of all users).
+folder() { tr -d '\r' <"$log" | sed -n "s/^Property(S): $1 = //p" | tail -n 1; }
+installdir=$(folder INSTALLDIR)
+menu=$(folder ProgramMenuFolder)
+program="${installdir}corvane.exe"
+[[ $installdir == 'C:\Program Files\Corvane\' ]] ||
+  fail "installed in '$installdir', not in C:\\Program Files\\Corvane\\"
+if run version "$program" --version; then
+  [[ $(output version) == "corvane $version" ]] ||
+    fail "the installed corvane.exe --version says '$(output version)', not 'corvane $version'"
+else
+  fail "the installed corvane.exe --version failed: $(output version)"
+fi
+
+shortcut=$(unix_path "${menu}Corvane.lnk")
+if [[ -n $menu && -f $shortcut ]]; then
+  # A shell link keeps its target's path and its icon's as text.
+  grep -aq 'corvane\.exe' "$shortcut" || fail "the shortcut does not point at corvane.exe"
+  icon=$(grep -ao '[A-Za-z]:\\[^"]*corvane\.ico' "$shortcut" | head -n 1 || true)
+  if [[ -z $icon ]]; then
+    fail "the shortcut has no icon of Corvane's"
+  else
+    cmp -s "$(unix_path "$icon")" "$(dirname "$0")/../corvane.ico" ||
+      fail "the shortcut's icon $icon is not packaging/corvane.ico"
+  fi
+else
+  fail "no Start menu shortcut at '${menu}Corvane.lnk'"
+fi
+
+command="\"$program\" \"%1\""
+classes='HKLM\Software\Classes'
+query supported "$classes\\Applications\\corvane.exe\\SupportedTypes" /v .wav >/dev/null ||
+  fail "Applications\\corvane.exe does not list .wav among its SupportedTypes"
+[[ $(query app-command "$classes\\Applications\\corvane.exe\\shell\\open\\command" /ve || true) == "$command" ]] ||
+  fail "Applications\\corvane.exe does not open a file with $command"
+query progids "$classes\\.wav\\OpenWithProgids" /v Corvane.wav >/dev/null ||
+  fail ".wav does not list Corvane.wav among its OpenWithProgids"
+[[ $(query progid-command "$classes\\Corvane.wav\\shell\\open\\command" /ve || true) == "$command" ]] ||
+  fail "the Corvane.wav ProgID does not open a file with $command"
+[[ $(query default-installed 'HKCR\.wav' /ve || true) == Corvane.Test.Player ]] ||
+  fail "the install changed the default player for .wav"
+installed=$SECONDS
+
+run uninstall msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x failed"
+[[ $(query default-removed 'HKCR\.wav' /ve || true) == Corvane.Test.Player ]] ||
+  fail "the uninstall changed the default player for .wav"
+# Nothing named after Corvane, and nothing under its product codes, in the files or the registry.
+leftovers=$(find "$WINEPREFIX" -iname '*corvane*' 2>/dev/null || true)
+[[ -z $leftovers ]] || fail "left behind after the uninstall: $leftovers"
+if run export regedit /E "$(winepath -w "$work/registry.reg")"; then
+  registry=$(iconv -f UTF-16LE -t UTF-8 "$work/registry.reg" | tr -d '\r')
+  [[ -n $registry ]] || fail "the registry export is empty"
+  for name in Corvane "${product//[\{\}]/}" "${older_product//[\{\}]/}"; do
+    found=$(grep -i -F -- "$name" <<<"$registry" | grep -v -F Corvane.Test.Player | head -n 3 || true)
+    [[ -z $found ]] || fail "the registry still holds $name after the uninstall: $found"
+  done
+else
+  fail "regedit could not export the registry"
+fi
+
+echo "check-msi: $((booted - started)) s for a new wine prefix, $((installed - booted)) s to install" \
+  "and check, $((SECONDS - installed)) s to uninstall and check"
+if [[ $failures -gt 0 ]]; then
+  echo "check-msi: $failures failure(s) for $(basename "$msi")" >&2
+  exit 1
+fi
+echo "check-msi: $(basename "$msi") installs, replaces an older Corvane, and uninstalls cleanly"
