@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds Corvane for Windows with MinGW-w64 and runs its tests under wine.
+# Cross-builds Corvane for Windows with MinGW-w64, runs its tests under wine, and builds the
+# installer and installs it under wine and out again (packaging/windows/check-msi.sh).
 #   scripts/test-windows.sh [BUILD_DIR]      (build-win unless given)
 # With CORVANE_LINUX_PROGRAM set to a Linux build's corvane, also checks that both render the
 # same bytes (tests/app/render-matches.sh).
@@ -58,4 +59,9 @@ if [[ -n "${CORVANE_LINUX_PROGRAM:-}" ]]; then
   echo "== The render, Linux against Windows"
   tests/app/render-matches.sh "$CORVANE_LINUX_PROGRAM" "$root/scripts/wine-run.sh $root/$dir/src/app/corvane.exe"
 fi
-echo "== Windows stage: $((built - started)) s to build, $((SECONDS - built)) s to test"
+tested=$SECONDS
+echo "== The installer, installed under wine and uninstalled"
+packages=$(packaging/windows/package-windows.sh "$dir")  # the MSI, then the zip
+packaging/windows/check-msi.sh "${packages%%$'\n'*}"
+echo "== Windows stage: $((built - started)) s to build, $((tested - built)) s to test," \
+  "$((SECONDS - tested)) s for the installer"

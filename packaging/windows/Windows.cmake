@@ -34,12 +34,11 @@ set_source_files_properties(${corvane_windows_out}/corvane.rc TARGET_DIRECTORY c
 # The packages take a stripped copy of corvane.exe; the build's own stays as linked.
 find_program(CORVANE_WIXL wixl)
 find_program(CORVANE_ZIP zip)
-find_program(CORVANE_MINGW_STRIP NAMES x86_64-w64-mingw32-strip)
 set(corvane_stage ${corvane_windows_out}/stage)
 set(corvane_staged_exe ${corvane_stage}/corvane.exe)
 set(corvane_strip_command)
-if(CORVANE_MINGW_STRIP)
-  set(corvane_strip_command COMMAND ${CORVANE_MINGW_STRIP} ${corvane_staged_exe})
+if(CMAKE_STRIP)
+  set(corvane_strip_command COMMAND ${CMAKE_STRIP} ${corvane_staged_exe})
 endif()
 add_custom_command(OUTPUT ${corvane_staged_exe}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${corvane_stage}

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs Corvane's MSI under wine, in a wine prefix of its own, and takes it out again:
+# Checks Corvane's MSI: the corvane.exe inside carries Corvane's icon, the MSI's version and the
+# manifest; then installs it under wine, in a wine prefix of its own, and takes it out again:
 #   - an older Corvane (a copy of the MSI with version 0.0.0 and product codes of its own) is
 #     installed first, and the MSI must replace it;
 #   - the installed corvane.exe answers --version with the MSI's version;
@@ -7,7 +8,7 @@
 #   - .wav files offer Corvane in "Open with", and the default player set before stays;
 #   - after the uninstall, no file and no registry entry names Corvane any more.
 #   packaging/windows/check-msi.sh build-win/corvane-<version>-x64.msi
-# Needs wine and msitools (scripts/setup.sh windows). With KEEP_WINEPREFIX=1 the prefix stays.
+# Needs wine, msitools and MinGW's windres (scripts/setup.sh windows). With KEEP_WINEPREFIX=1 the prefix stays.
 set -euo pipefail
 
 if [[ $# -ne 1 || ! -f ${1:-} ]]; then
@@ -58,12 +59,37 @@ query() {  # query <name> <key> /v NAME | /ve
 }
 unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
-wineserver -p </dev/null >"$work/wineserver.log" 2>&1
+# The program as packed: its resources, as windres reads them back.
+icon_file=$(realpath "$(dirname "$0")/../corvane.ico")
+windres=x86_64-w64-mingw32-windres
+mkdir -p "$work/extracted"
+(cd "$work/extracted" && msiextract "$msi" >/dev/null)
+packed=$(find "$work/extracted" -name corvane.exe | head -n 1)
+# The first image of the first icon, without the memory flags older windres versions add.
+icon_block() { awk '/RT_ICON \*\// { on = 1; next } on { print } on && /^END/ { exit }' "$1"; }
+if [[ -z $packed ]]; then
+  fail "the MSI holds no corvane.exe"
+elif ! "$windres" -i "$packed" -O rc -o "$work/packed.rc" 2>"$work/windres.out"; then
+  fail "windres cannot read corvane.exe's resources: $(cat "$work/windres.out")"
+else
+  printf '1 ICON "%s"\n' "$icon_file" >"$work/icon.rc"
+  "$windres" -i "$work/icon.rc" -O rc -o "$work/icon-dump.rc"
+  [[ -n $(icon_block "$work/packed.rc") && $(icon_block "$work/packed.rc") == $(icon_block "$work/icon-dump.rc") ]] ||
+    fail "corvane.exe's icon is not packaging/corvane.ico"
+  for text in "\"FileVersion\", \"$version\"" "\"ProductVersion\", \"$version\"" \
+              'name=""Microsoft.Windows.Common-Controls"" version=""6.0.0.0""' PerMonitorV2; do
+    grep -qF -- "$text" "$work/packed.rc" || fail "corvane.exe's resources lack $text"
+  done
+fi
+
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >"$work/wineserver.log" 2>&1 ||
+  { echo "check-msi: wineserver: $(cat "$work/wineserver.log")" >&2; exit 1; }
 run wineboot wineboot -i || { echo "check-msi: wineboot failed" >&2; exit 1; }
 booted=$SECONDS
 
 # The user's default player for .wav, which the installer must leave alone.
-run seed reg add 'HKLM\Software\Classes\.wav' /ve /d Corvane.Test.Player /f ||
+run seed reg add 'HKLM\Software\Classes\.wav' /ve /d OtherPlayer.wav /f ||
   fail "could not set a default player for .wav"
 
 # An older Corvane for the MSI to replace: same UpgradeCode, new product and package codes.
@@ -101,9 +127,10 @@ fi
 
 shortcut=$(unix_path "${menu}Corvane.lnk")
 if [[ -n $menu && -f $shortcut ]]; then
-  # A shell link keeps its target's path and its icon's as text.
-  grep -aq 'corvane\.exe' "$shortcut" || fail "the shortcut does not point at corvane.exe"
-  icon=$(grep -ao '[A-Za-z]:\\[^"]*corvane\.ico' "$shortcut" | head -n 1 || true)
+  # A shell link keeps its target's path and its icon's as text, some of it in UTF-16.
+  tr -d '\000' <"$shortcut" >"$work/shortcut.txt"
+  grep -aqF "$program" "$work/shortcut.txt" || fail "the shortcut does not point at $program"
+  icon=$(grep -ao '[A-Za-z]:\\[^:]*\\corvane\.ico' "$work/shortcut.txt" | head -n 1 || true)
   if [[ -z $icon ]]; then
     fail "the shortcut has no icon of Corvane's"
   else
@@ -124,21 +151,23 @@ query progids "$classes\\.wav\\OpenWithProgids" /v Corvane.wav >/dev/null ||
   fail ".wav does not list Corvane.wav among its OpenWithProgids"
 [[ $(query progid-command "$classes\\Corvane.wav\\shell\\open\\command" /ve || true) == "$command" ]] ||
   fail "the Corvane.wav ProgID does not open a file with $command"
-[[ $(query default-installed 'HKCR\.wav' /ve || true) == Corvane.Test.Player ]] ||
+[[ $(query default-installed 'HKCR\.wav' /ve || true) == OtherPlayer.wav ]] ||
   fail "the install changed the default player for .wav"
 installed=$SECONDS
 
 run uninstall msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x failed"
-[[ $(query default-removed 'HKCR\.wav' /ve || true) == Corvane.Test.Player ]] ||
+[[ $(query default-removed 'HKCR\.wav' /ve || true) == OtherPlayer.wav ]] ||
   fail "the uninstall changed the default player for .wav"
 # Nothing named after Corvane, and nothing under its product codes, in the files or the registry.
-leftovers=$(find "$WINEPREFIX" -iname '*corvane*' 2>/dev/null || true)
+# The installer's own copies of the packages and of the icon go too.
+leftovers=$(find "$WINEPREFIX" -iname '*corvane*' 2>/dev/null
+            find "$WINEPREFIX/drive_c/windows/Installer" -type f 2>/dev/null || true)
 [[ -z $leftovers ]] || fail "left behind after the uninstall: $leftovers"
 if run export regedit /E "$(winepath -w "$work/registry.reg")"; then
   registry=$(iconv -f UTF-16LE -t UTF-8 "$work/registry.reg" | tr -d '\r')
   [[ -n $registry ]] || fail "the registry export is empty"
   for name in Corvane "${product//[\{\}]/}" "${older_product//[\{\}]/}"; do
-    found=$(grep -i -F -- "$name" <<<"$registry" | grep -v -F Corvane.Test.Player | head -n 3 || true)
+    found=$(grep -i -F -- "$name" <<<"$registry" | head -n 3 || true)
     [[ -z $found ]] || fail "the registry still holds $name after the uninstall: $found"
   done
 else
