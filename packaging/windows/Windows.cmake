@@ -28,8 +28,8 @@ configure_file(${CORVANE_WINDOWS_DIR}/corvane.rc.in ${corvane_windows_out}/corva
 
 target_sources(corvane PRIVATE ${corvane_windows_out}/corvane.rc)
 # windres's includes are not scanned: the icon and the manifest are named here.
-set_source_files_properties(${corvane_windows_out}/corvane.rc TARGET_DIRECTORY corvane
-                            PROPERTIES OBJECT_DEPENDS "${CORVANE_ICON_FILE};${CORVANE_MANIFEST_FILE}")
+set_source_files_properties(${corvane_windows_out}/corvane.rc TARGET_DIRECTORY corvane PROPERTIES
+                            OBJECT_DEPENDS "${CORVANE_ICON_FILE};${CORVANE_MANIFEST_FILE}")
 
 # The packages take a stripped copy of corvane.exe; the build's own stays as linked.
 find_program(CORVANE_WIXL wixl)
@@ -48,6 +48,8 @@ add_custom_command(OUTPUT ${corvane_staged_exe}
   DEPENDS corvane ${CORVANE_ICON_FILE}
   COMMENT "Staging a stripped corvane.exe for the packages"
   VERBATIM)
+# One target makes the copy, so that the MSI and the zip, built in parallel, do not both.
+add_custom_target(corvane_stage DEPENDS ${corvane_staged_exe})
 
 set(CORVANE_MSI ${PROJECT_BINARY_DIR}/corvane-${PROJECT_VERSION}-x64.msi)
 set(CORVANE_ZIP_FILE ${PROJECT_BINARY_DIR}/corvane-${PROJECT_VERSION}-windows-x64.zip)
@@ -61,9 +63,10 @@ if(CORVANE_WIXL)
     COMMENT "Building the installer ${CORVANE_MSI}"
     VERBATIM)
   add_custom_target(corvane_msi DEPENDS ${CORVANE_MSI})
+  add_dependencies(corvane_msi corvane_stage)
 else()
   add_custom_target(corvane_msi
-    COMMAND ${CMAKE_COMMAND} -E echo "wixl is missing: apt-get install wixl (scripts/setup.sh windows)"
+    COMMAND ${CMAKE_COMMAND} -E echo "wixl is missing: scripts/setup.sh windows"
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
 endif()
@@ -83,9 +86,10 @@ if(CORVANE_ZIP)
     COMMENT "Building ${CORVANE_ZIP_FILE}"
     VERBATIM)
   add_custom_target(corvane_zip DEPENDS ${CORVANE_ZIP_FILE})
+  add_dependencies(corvane_zip corvane_stage)
 else()
   add_custom_target(corvane_zip
-    COMMAND ${CMAKE_COMMAND} -E echo "zip is missing: apt-get install zip (scripts/setup.sh windows)"
+    COMMAND ${CMAKE_COMMAND} -E echo "zip is missing: scripts/setup.sh windows"
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
 endif()

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Checks Corvane's MSI: the corvane.exe inside carries Corvane's icon, the MSI's version and the
 # manifest; then installs it under wine, in a wine prefix of its own, and takes it out again:
-#   - an older Corvane (a copy of the MSI with version 0.0.0 and product codes of its own) is
-#     installed first, and the MSI must replace it;
+#   - an older Corvane (the same installer at version 0.0.0, built here with wixl) is
+#     installed first, and the MSI must replace it; the older one may not come back over it;
 #   - the installed corvane.exe answers --version with the MSI's version;
 #   - the Start menu shortcut points at it with Corvane's icon;
 #   - .wav files offer Corvane in "Open with", and the default player set before stays;
 #   - after the uninstall, no file and no registry entry names Corvane any more.
 #   packaging/windows/check-msi.sh build-win/corvane-<version>-x64.msi
-# Needs wine, msitools and MinGW's windres (scripts/setup.sh windows). With KEEP_WINEPREFIX=1 the prefix stays.
+# Needs wine, msitools, wixl and MinGW's windres (scripts/setup.sh windows). With KEEP_WINEPREFIX=1
+# the prefix and the logs stay.
 set -euo pipefail
 
 if [[ $# -ne 1 || ! -f ${1:-} ]]; then
@@ -27,14 +28,17 @@ property() {  # property <msi> <name>: a value from the MSI's Property table
 }
 version=$(property "$msi" ProductVersion)
 product=$(property "$msi" ProductCode)
-[[ -n $version && -n $product ]] || { echo "check-msi: $msi has no version or product code" >&2; exit 1; }
+if [[ -z $version || -z $product ]]; then
+  echo "check-msi: $msi has no version or product code" >&2
+  exit 1
+fi
 
 work=$(mktemp -d /tmp/corvane-msi-XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 # No mono or gecko installer; no desktop entries in the user's own menus for the shortcut.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
-  wineserver -k </dev/null >/dev/null 2>&1 || true
+  timeout 30 wineserver -k </dev/null >/dev/null 2>&1 || true
   if [[ "${KEEP_WINEPREFIX:-}" == "1" ]]; then
     echo "check-msi: the prefix and the logs stay in $work" >&2
   else
@@ -47,7 +51,8 @@ trap cleanup EXIT
 run() {  # run <name> <wine arguments...>: output in $work/<name>.out, wine's status returned
   local name=$1
   shift
-  timeout --kill-after=10 "${CORVANE_WINE_TIMEOUT:-120}" wine "$@" </dev/null >"$work/$name.out" 2>&1
+  timeout --kill-after=10 "${CORVANE_WINE_TIMEOUT:-120}" wine "$@" </dev/null \
+    >"$work/$name.out" 2>&1
 }
 output() { tr -d '\r' <"$work/$1.out"; }
 # The one value that "reg query KEY /v NAME" (or /ve) prints, empty if there is none.
@@ -55,9 +60,10 @@ query() {  # query <name> <key> /v NAME | /ve
   local name=$1 key=$2
   shift 2
   run "$name" reg query "$key" "$@" || return 1
-  output "$name" | sed -n 's/^    .*    REG_[A-Z_]*    \{0,1\}//p' | head -n 1
+  output "$name" | sed -n 's/^    .*    REG_[A-Z_]*    \{0,1\}//p; T; q'
 }
-unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+unix_path() { timeout 30 winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r'; }
+windows_path() { timeout 30 winepath -w "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 
 # The program as packed: its resources, as windres reads them back.
 icon_file=$(realpath "$(dirname "$0")/../corvane.ico")
@@ -67,14 +73,14 @@ mkdir -p "$work/extracted"
 packed=$(find "$work/extracted" -name corvane.exe | head -n 1)
 # The first image of the first icon, without the memory flags older windres versions add.
 icon_block() { awk '/RT_ICON \*\// { on = 1; next } on { print } on && /^END/ { exit }' "$1"; }
-if [[ -z $packed ]]; then
-  fail "the MSI holds no corvane.exe"
-elif ! "$windres" -i "$packed" -O rc -o "$work/packed.rc" 2>"$work/windres.out"; then
+[[ -n $packed ]] || { echo "check-msi: the MSI holds no corvane.exe" >&2; exit 1; }
+if ! "$windres" -i "$packed" -O rc -o "$work/packed.rc" 2>"$work/windres.out"; then
   fail "windres cannot read corvane.exe's resources: $(cat "$work/windres.out")"
 else
   printf '1 ICON "%s"\n' "$icon_file" >"$work/icon.rc"
   "$windres" -i "$work/icon.rc" -O rc -o "$work/icon-dump.rc"
-  [[ -n $(icon_block "$work/packed.rc") && $(icon_block "$work/packed.rc") == $(icon_block "$work/icon-dump.rc") ]] ||
+  packed_icon=$(icon_block "$work/packed.rc")
+  [[ -n $packed_icon && $packed_icon == $(icon_block "$work/icon-dump.rc") ]] ||
     fail "corvane.exe's icon is not packaging/corvane.ico"
   for text in "\"FileVersion\", \"$version\"" "\"ProductVersion\", \"$version\"" \
               'name=""Microsoft.Windows.Common-Controls"" version=""6.0.0.0""' PerMonitorV2; do
@@ -83,7 +89,7 @@ else
 fi
 
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >"$work/wineserver.log" 2>&1 ||
+timeout 30 wineserver -p </dev/null >"$work/wineserver.log" 2>&1 ||
   { echo "check-msi: wineserver: $(cat "$work/wineserver.log")" >&2; exit 1; }
 run wineboot wineboot -i || { echo "check-msi: wineboot failed" >&2; exit 1; }
 booted=$SECONDS
@@ -92,21 +98,30 @@ booted=$SECONDS
 run seed reg add 'HKLM\Software\Classes\.wav' /ve /d OtherPlayer.wav /f ||
   fail "could not set a default player for .wav"
 
-# An older Corvane for the MSI to replace: same UpgradeCode, new product and package codes.
+# An older Corvane for the MSI to replace: the same installer at version 0.0.0, built from the
+# program the MSI holds (wixl gives it product and package codes of its own).
 older=$work/corvane-older.msi
-older_product={0C0A7A7E-0000-4000-8000-000000000001}
-cp "$msi" "$older"
-msibuild "$older" -q "UPDATE Property SET Value='0.0.0' WHERE Property='ProductVersion'" \
-  -q "UPDATE Property SET Value='$older_product' WHERE Property='ProductCode'"
-msibuild "$older" -s "Corvane 0.0.0" Corvane "x64;1033" "{0C0A7A7E-0000-4000-8000-000000000002}"
-run install-older msiexec /i "$(winepath -w "$older")" /qn || fail "the older MSI did not install"
+mkdir -p "$work/older"
+cp "$packed" "$icon_file" "$work/older/"
+(cd "$work/older" && wixl --arch x64 -D Version=0.0.0 -D ProgramFile=corvane.exe \
+  -D IconFile=corvane.ico -o "$older" "$(dirname "$icon_file")/windows/corvane.wxs") ||
+  { echo "check-msi: wixl could not build the older Corvane" >&2; exit 1; }
+older_product=$(property "$older" ProductCode)
+run install-older msiexec /i "$(windows_path "$older")" /qn || fail "the older MSI did not install"
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 log=$work/install.log
-run install msiexec /i "$(winepath -w "$msi")" /qn /l*v "$(winepath -w "$log")" ||
+run install msiexec /i "$(windows_path "$msi")" /qn /l*v "$(windows_path "$log")" ||
   fail "msiexec /i failed with $? (log: $log)"
 [[ $(query older-entry "$uninstall_key\\$older_product" /v DisplayVersion || true) == "" ]] ||
   fail "the older Corvane is still installed beside the new one"
+# Refused by the launch condition that says a newer Corvane is there, not by some other error.
+if run downgrade msiexec /i "$(windows_path "$older")" /qn \
+  /l*v "$(windows_path "$work/downgrade.log")"; then
+  fail "the older MSI installed over the newer one"
+elif ! tr -d '\r' <"$work/downgrade.log" | grep -q '^Property(S): WIX_DOWNGRADE_DETECTED = {'; then
+  fail "the older MSI failed over the newer one without seeing it (log: $work/downgrade.log)"
+fi
 [[ $(query entry "$uninstall_key\\$product" /v DisplayVersion || true) == "$version" ]] ||
   fail "Apps and Features does not list Corvane $version"
 
@@ -143,19 +158,21 @@ fi
 
 command="\"$program\" \"%1\""
 classes='HKLM\Software\Classes'
-query supported "$classes\\Applications\\corvane.exe\\SupportedTypes" /v .wav >/dev/null ||
+app_key="$classes\\Applications\\corvane.exe"
+query supported "$app_key\\SupportedTypes" /v .wav >/dev/null ||
   fail "Applications\\corvane.exe does not list .wav among its SupportedTypes"
-[[ $(query app-command "$classes\\Applications\\corvane.exe\\shell\\open\\command" /ve || true) == "$command" ]] ||
+[[ $(query app-command "$app_key\\shell\\open\\command" /ve || true) == "$command" ]] ||
   fail "Applications\\corvane.exe does not open a file with $command"
 query progids "$classes\\.wav\\OpenWithProgids" /v Corvane.wav >/dev/null ||
   fail ".wav does not list Corvane.wav among its OpenWithProgids"
-[[ $(query progid-command "$classes\\Corvane.wav\\shell\\open\\command" /ve || true) == "$command" ]] ||
+progid_command="$classes\\Corvane.wav\\shell\\open\\command"
+[[ $(query progid-command "$progid_command" /ve || true) == "$command" ]] ||
   fail "the Corvane.wav ProgID does not open a file with $command"
 [[ $(query default-installed 'HKCR\.wav' /ve || true) == OtherPlayer.wav ]] ||
   fail "the install changed the default player for .wav"
 installed=$SECONDS
 
-run uninstall msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x failed"
+run uninstall msiexec /x "$(windows_path "$msi")" /qn || fail "msiexec /x failed"
 [[ $(query default-removed 'HKCR\.wav' /ve || true) == OtherPlayer.wav ]] ||
   fail "the uninstall changed the default player for .wav"
 # Nothing named after Corvane, and nothing under its product codes, in the files or the registry.
@@ -163,7 +180,7 @@ run uninstall msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x failed"
 leftovers=$(find "$WINEPREFIX" -iname '*corvane*' 2>/dev/null
             find "$WINEPREFIX/drive_c/windows/Installer" -type f 2>/dev/null || true)
 [[ -z $leftovers ]] || fail "left behind after the uninstall: $leftovers"
-if run export regedit /E "$(winepath -w "$work/registry.reg")"; then
+if run export regedit /E "$(windows_path "$work/registry.reg")"; then
   registry=$(iconv -f UTF-16LE -t UTF-8 "$work/registry.reg" | tr -d '\r')
   [[ -n $registry ]] || fail "the registry export is empty"
   for name in Corvane "${product//[\{\}]/}" "${older_product//[\{\}]/}"; do
@@ -174,8 +191,8 @@ else
   fail "regedit could not export the registry"
 fi
 
-echo "check-msi: $((booted - started)) s for a new wine prefix, $((installed - booted)) s to install" \
-  "and check, $((SECONDS - installed)) s to uninstall and check"
+echo "check-msi: $((booted - started)) s for a new wine prefix," \
+  "$((installed - booted)) s to install and check, $((SECONDS - installed)) s to uninstall and check"
 if [[ $failures -gt 0 ]]; then
   echo "check-msi: $failures failure(s) for $(basename "$msi")" >&2
   exit 1
