@@ -60,13 +60,16 @@ query() {  # query <name> <key> /v NAME | /ve
   local name=$1 key=$2
   shift 2
   run "$name" reg query "$key" "$@" || return 1
-  output "$name" | sed -n 's/^    .*    REG_[A-Z_]*    \{0,1\}//p; T; q'
+  local values
+  values=$(output "$name" | sed -n 's/^    .*    REG_[A-Z_]*    \{0,1\}//p')
+  printf '%s\n' "${values%%$'\n'*}"
 }
 unix_path() { timeout 30 winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 windows_path() { timeout 30 winepath -w "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 
 # The program as packed: its resources, as windres reads them back.
-icon_file=$(realpath "$(dirname "$0")/../corvane.ico")
+here=$(cd "$(dirname "$0")" && pwd)
+icon_file=$(realpath "$here/../corvane.ico")
 windres=x86_64-w64-mingw32-windres
 mkdir -p "$work/extracted"
 (cd "$work/extracted" && msiextract "$msi" >/dev/null)
@@ -104,7 +107,7 @@ older=$work/corvane-older.msi
 mkdir -p "$work/older"
 cp "$packed" "$icon_file" "$work/older/"
 (cd "$work/older" && wixl --arch x64 -D Version=0.0.0 -D ProgramFile=corvane.exe \
-  -D IconFile=corvane.ico -o "$older" "$(dirname "$icon_file")/windows/corvane.wxs") ||
+  -D IconFile=corvane.ico -o "$older" "$here/corvane.wxs") ||
   { echo "check-msi: wixl could not build the older Corvane" >&2; exit 1; }
 older_product=$(property "$older" ProductCode)
 run install-older msiexec /i "$(windows_path "$older")" /qn || fail "the older MSI did not install"
@@ -119,7 +122,7 @@ run install msiexec /i "$(windows_path "$msi")" /qn /l*v "$(windows_path "$log")
 if run downgrade msiexec /i "$(windows_path "$older")" /qn \
   /l*v "$(windows_path "$work/downgrade.log")"; then
   fail "the older MSI installed over the newer one"
-elif ! tr -d '\r' <"$work/downgrade.log" | grep -q '^Property(S): WIX_DOWNGRADE_DETECTED = {'; then
+elif ! grep -q '^Property(S): WIX_DOWNGRADE_DETECTED = {' "$work/downgrade.log"; then
   fail "the older MSI failed over the newer one without seeing it (log: $work/downgrade.log)"
 fi
 [[ $(query entry "$uninstall_key\\$product" /v DisplayVersion || true) == "$version" ]] ||
