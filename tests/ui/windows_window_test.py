@@ -22,6 +22,7 @@ exit 77 when Xvfb, xdotool, ImageMagick, wine or PulseAudio is missing
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -217,6 +218,15 @@ def write_bad_file(path):
         out.write("questo non è un file wave\n")
 
 
+def write_float_file(path):
+    """A 32-bit float WAV: it loads as integers, and its AudioFormat box is marked."""
+    samples = struct.pack("<4400f", *([0.25, -0.25] * 2200))
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(samples), b"WAVE", b"fmt ", 16,
+                         3, 1, 44100, 44100 * 4, 4, 32, b"data", len(samples))
+    with open(path, "wb") as out:
+        out.write(header + samples)
+
+
 def form(wine, corvane, tree_exe, work, noise):
     window = Window(wine, corvane, tree_exe)
     state = window.read()
@@ -310,6 +320,16 @@ def form(wine, corvane, tree_exe, work, noise):
     window.xdotool("key", "Return")
     check(shared.wait_for(lambda: window.read() and not window.state.get("dialogs"), 10),
           "form: the error box goes with Enter")
+
+    # A float file loads as it is read, and its AudioFormat box says so in its tip.
+    odd = os.path.join(work, "float.wav")
+    write_float_file(odd)
+    window.keys("ctrl+o")
+    window.type_into_dialog(windows_path(odd))
+    check(window.wait_status("File caricato"), "form: a float file loads")
+    tip = window.hover(TEXT + 5)
+    check("letto come PCM intero" in (tip or ""),
+          f"form: a float file's AudioFormat box is marked, its tip says how it is read ({tip!r})")
 
     # Resized by its corner, then narrower than the picture can follow, then maximized.
     def drag_corner_to(width, height):

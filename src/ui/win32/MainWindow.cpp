@@ -7,6 +7,7 @@
 #include <oleacc.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string_view>
@@ -56,6 +57,8 @@ enum : int {
 
 constexpr UINT kOpenPendingFile = WM_APP + 2;
 constexpr int kStatusBarHeight = 375;  // twips
+// A marked header box: amber, the colour of a caution, as the Linux window has it.
+constexpr COLORREF kMarkedBoxColour = RGB(0xFF, 0xD6, 0x78);
 constexpr int kInnerWidth = 10560, kInnerHeight = 5865;
 constexpr int kPictureLeft = 3600, kPictureTop = 840;
 
@@ -159,6 +162,7 @@ MainWindow::~MainWindow() {
   if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
   picture_.reset();
   if (font_ != nullptr) ::DeleteObject(font_);
+  if (markBrush_ != nullptr) ::DeleteObject(markBrush_);
 }
 
 // --- Controls
@@ -264,6 +268,18 @@ void MainWindow::CreateToolTips() {
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     ::SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+  // The header boxes' tips say what a marked value means; an unmarked box has none.
+  for (HWND box : text_) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(box);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  // Several lines: a note is longer than the window is wide.
+  ::SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 480);
 }
 
 void MainWindow::NameControls() {
@@ -493,10 +509,24 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->code == TTN_GETDISPINFOW) {
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-        toolTipText_ = Wide(SliderToolTip(SliderOf(reinterpret_cast<HWND>(header->idFrom))));
-        info->lpszText = toolTipText_.data();
+        const auto control = reinterpret_cast<HWND>(header->idFrom);
+        const auto box = std::find(text_.begin(), text_.end(), control);
+        toolTipText_ = box != text_.end() ? marks_[static_cast<std::size_t>(box - text_.begin())]
+                                          : Wide(SliderToolTip(SliderOf(control)));
+        info->lpszText = toolTipText_.data();  // empty: no tip
       }
       return 0;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      const auto control = reinterpret_cast<HWND>(lParam);
+      const auto box = std::find(text_.begin(), text_.end(), control);
+      if (box == text_.end() || marks_[static_cast<std::size_t>(box - text_.begin())].empty())
+        break;  // the system's colours
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      ::SetBkColor(dc, kMarkedBoxColour);
+      ::SetTextColor(dc, RGB(0, 0, 0));
+      return reinterpret_cast<LRESULT>(markBrush_);
     }
     case WM_SIZE:
       OnResize();
@@ -646,6 +676,14 @@ void MainWindow::SetStatusText(const std::string& text) {
 void MainWindow::SetBoxText(int box, const std::string& text) {
   if (box < 1 || box > kWaveHeaderFieldCount) throw Failure(FailureKind::IndexOutOfRange);
   ::SetWindowTextW(text_[static_cast<std::size_t>(box - 1)], Wide(text).c_str());
+}
+
+void MainWindow::MarkBox(int box, const std::string& note) {
+  if (box < 1 || box > kWaveHeaderFieldCount) throw Failure(FailureKind::IndexOutOfRange);
+  const auto index = static_cast<std::size_t>(box - 1);
+  marks_[index] = Wide(note);
+  if (markBrush_ == nullptr && !note.empty()) markBrush_ = ::CreateSolidBrush(kMarkedBoxColour);
+  ::InvalidateRect(text_[index], nullptr, TRUE);
 }
 
 std::int32_t MainWindow::ReadSlider(SliderId slider) {

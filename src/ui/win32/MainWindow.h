@@ -30,6 +30,7 @@ class MainWindow : public Toolkit {
   // --- Toolkit
   void SetStatusText(const std::string& text) override;
   void SetBoxText(int box, const std::string& text) override;
+  void MarkBox(int box, const std::string& note) override;
   std::int32_t ReadSlider(SliderId slider) override;
   void ClearPicture() override;
   void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
@@ -107,7 +108,9 @@ class MainWindow : public Toolkit {
   std::unique_ptr<ScopeCanvas> picture_;             // Picture1
   HWND statusBar_ = nullptr;                         // SB1
   HWND toolTips_ = nullptr;
-  std::wstring toolTipText_;  // what the tip being shown points at
+  std::wstring toolTipText_;                                 // what the tip being shown points at
+  std::array<std::wstring, kWaveHeaderFieldCount> marks_{};  // a marked box's note, else empty
+  HBRUSH markBrush_ = nullptr;                               // a marked box's background
   std::vector<Placed> placed_;
   std::array<std::int32_t, 3> sliderValue_{};  // as last reported, to tell a Change
   IAccPropServices* accessibility_ = nullptr;
