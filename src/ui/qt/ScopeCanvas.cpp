@@ -13,6 +13,9 @@ namespace corvane {
 
 namespace {
 
+// Device coordinates come through a scaling; a value this close to a whole pixel is on it.
+constexpr double kSlack = 1e-6;
+
 int FrameIntervalMs() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double hz = screen != nullptr ? screen->refreshRate() : 0.0;
@@ -35,8 +38,14 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
   connect(&frameTimer_, &QTimer::timeout, this, [this] {
     if (!stale_) return;
     lastFrame_.start();
-    const QRegion changed = Rasterise();
-    if (!changed.isEmpty()) update(changed.translated(contentsRect().topLeft()));
+    // Where the window's surface will show the box: the image is drawn at its device pixels.
+    const QPointF origin = mapTo(window(), QPointF(0, 0));
+    const qreal scale = devicePixelRatioF();
+    const QTransform toDevice =
+        QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(scale, scale);
+    const QRect at = DeviceInner(toDevice);
+    const QRegion changed = Rasterise(at.size());
+    if (!changed.isEmpty()) update(ToLogical(changed.translated(at.topLeft()), toDevice));
   });
 }
 
@@ -75,9 +84,27 @@ void ScopeCanvas::ScheduleRepaint() {
   frameTimer_.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
 }
 
-QRegion ScopeCanvas::Rasterise() {
+QRect ScopeCanvas::DeviceInner(const QTransform& toDevice) const {
+  // The device pixels wholly inside the inner area: at a fractional scale the frame's line
+  // ends in the middle of a pixel, and the image must not cover it.
+  const QRectF inner = toDevice.mapRect(QRectF(contentsRect()));
+  const QPoint topLeft(static_cast<int>(std::ceil(inner.left() - kSlack)),
+                       static_cast<int>(std::ceil(inner.top() - kSlack)));
+  const QPoint end(static_cast<int>(std::floor(inner.right() + kSlack)),
+                   static_cast<int>(std::floor(inner.bottom() + kSlack)));
+  return QRect(topLeft,
+               QSize(std::max(0, end.x() - topLeft.x()), std::max(0, end.y() - topLeft.y())));
+}
+
+QRegion ScopeCanvas::ToLogical(const QRegion& device, const QTransform& toDevice) {
+  const QTransform toLogical = toDevice.inverted();
+  QRegion logical;
+  for (const QRect& rect : device) logical += toLogical.mapRect(QRectF(rect)).toAlignedRect();
+  return logical;
+}
+
+QRegion ScopeCanvas::Rasterise(QSize size) {
   stale_ = false;
-  const QSize size = contentsRect().size();
   if (size.isEmpty()) {
     image_ = QImage();
     raster_.Forget();
@@ -98,17 +125,33 @@ QRegion ScopeCanvas::Rasterise() {
 }
 
 void ScopeCanvas::paintEvent(QPaintEvent* event) {
-  const QRect inner = contentsRect();
-  if (stale_ || image_.size() != inner.size()) {
-    // Asked to paint (an expose, a grab) before the frame timer brought the image up to date.
-    const QRegion rest = QRegion(Rasterise().translated(inner.topLeft())) - event->region();
+  QPainter painter(this);
+  // The surface's own pixels, which at a scale other than 1 are finer than the widget's.
+  const QTransform toDevice = painter.deviceTransform();
+  const QRect at = DeviceInner(toDevice);
+  if (stale_ || image_.size() != at.size()) {
+    // Asked to paint (an expose, a grab, another scale) before the frame timer brought the
+    // image up to date.
+    const QRegion rest =
+        ToLogical(Rasterise(at.size()).translated(at.topLeft()), toDevice) - event->region();
     if (!rest.isEmpty()) update(rest);
   }
-  QPainter painter(this);
+  painter.setWorldTransform(toDevice.inverted());  // from here on in device pixels
   if (!image_.isNull())
-    for (const QRect& target : event->region() & inner)
-      painter.drawImage(target, image_, target.translated(-inner.topLeft()));
-  if (!inner.contains(event->rect())) drawFrame(&painter);
+    for (const QRect& target : event->region()) {
+      const QRect pixels = toDevice.mapRect(QRectF(target)).toAlignedRect() & at;
+      if (!pixels.isEmpty())
+        painter.drawImage(pixels.topLeft(), image_, pixels.translated(-at.topLeft()));
+    }
+  const QRect inner = contentsRect();
+  // The frame's line may share a device pixel with the inner area: redraw it whenever the
+  // update comes that close, and after the image, so that it is always whole.
+  if (!inner.adjusted(1, 1, -1, -1).contains(event->rect())) {
+    const QRegion gap = QRegion(toDevice.mapRect(QRectF(inner)).toAlignedRect()) - QRegion(at);
+    for (const QRect& strip : gap) painter.fillRect(strip, Qt::black);
+    painter.resetTransform();
+    drawFrame(&painter);
+  }
 }
 
 void ScopeCanvas::resizeEvent(QResizeEvent* event) {

@@ -2,13 +2,15 @@
 // Picture1: a black box that draws lines on a user scale. What is drawn since the last clear is
 // kept as a list of lines in user units, so that a resize or an expose shows it at the new size;
 // drawing only marks the box dirty, and a repaint follows at most once per display frame, of
-// the tiles that changed (ui/ScopeRaster.h).
+// the tiles that changed (ui/ScopeRaster.h). The image holds the screen's own pixels, so that
+// at a scale of 1.5 or 2 the trace stays one pixel of the screen wide, as fine as at 1.
 
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QRegion>
 #include <QTimer>
+#include <QTransform>
 #include <cstdint>
 #include <vector>
 
@@ -46,9 +48,14 @@ class ScopeCanvas : public QFrame {
 
  private:
   void ScheduleRepaint();
-  /// Brings the image up to the list: erases what it shows, draws the list; returns the
-  /// region of the image that changed, in tiles.
-  QRegion Rasterise();
+  /// Where the image goes on a surface that `toDevice` maps the widget to: the surface's
+  /// pixels that lie wholly inside the frame.
+  QRect DeviceInner(const QTransform& toDevice) const;
+  /// A region of surface pixels as widget coordinates, rounded outward.
+  static QRegion ToLogical(const QRegion& device, const QTransform& toDevice);
+  /// Brings the image up to the list at `size` pixels: erases what it shows, draws the list;
+  /// returns the region of the image that changed, in tiles.
+  QRegion Rasterise(QSize size);
 
   std::vector<Line> lines_;
   // Until a scale is set the box measures itself in twips, as a new picture box does.
@@ -57,7 +64,7 @@ class ScopeCanvas : public QFrame {
   QTimer frameTimer_;
   QElapsedTimer lastFrame_;  // since the last rasterising
 
-  QImage image_;  // the inner area, as last rasterised
+  QImage image_;  // the inner area in device pixels, as last rasterised
   ScopeRaster raster_;
   bool stale_ = false;  // the list or the mapping changed since the last rasterising
 };
