@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -150,6 +151,66 @@ TEST(ScopeCanvas, LinesWhollyOutsideTheBoxOrNotFiniteDrawNothing) {
                {513, 0, 9000, 1e9f, kRed},
                {nan, nan, 10, 10, kRed}});
   EXPECT_TRUE(AllBlack(canvas.Inner()));
+}
+
+// A surface of `scale` device pixels to a widget pixel, as QT_SCALE_FACTOR gives, all blue
+// until painted.
+QImage Surface(const QWidget& widget, qreal scale) {
+  QImage surface(static_cast<int>(std::ceil(widget.width() * scale)),
+                 static_cast<int>(std::ceil(widget.height() * scale)), QImage::Format_RGB32);
+  surface.setDevicePixelRatio(scale);
+  surface.fill(qRgb(0, 0, 255));
+  return surface;
+}
+
+TEST(ScopeCanvas, AtScalesAboveOneTheTraceIsOneDevicePixelWideAndTheFrameStaysWhole) {
+  for (const qreal scale : {2.0, 1.5, 1.25}) {
+    SCOPED_TRACE(scale);
+    Canvas canvas;
+    canvas.Draw({{0, 65536, 512, 65536, kRed}, {0, 0, 512, 131072, kGreen}});
+    QImage surface = Surface(canvas.widget, scale);
+    canvas.widget.render(&surface, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect inner =
+        QRectF(QPointF(canvas.widget.contentsRect().topLeft()) * scale, QSizeF(300, 200) * scale)
+            .toAlignedRect();
+    const QImage box = surface.copy(inner);
+
+    // Every pixel inside the frame painted; the level line one row of device pixels, across.
+    int rows = 0;
+    for (int y = 0; y < box.height(); ++y) {
+      int lit = 0;
+      for (int x = 0; x < box.width(); ++x) {
+        ASSERT_NE(box.pixel(x, y), qRgb(0, 0, 255)) << "unpainted at " << x << "," << y;
+        lit += box.pixel(x, y) == qRgb(255, 0, 0);
+      }
+      if (lit == 0) continue;
+      ++rows;
+      EXPECT_GE(lit, box.width() - 3) << "row " << y;
+    }
+    EXPECT_EQ(rows, 1);
+    // The diagonal: one device pixel a step, a step for every device pixel down the box.
+    ExpectSolidLine(box, qRgb(0, 255, 0), "diagonal");
+    int diagonalRows = 0;
+    for (int y = 0; y < box.height(); ++y)
+      for (int x = 0; x < box.width(); ++x)
+        if (box.pixel(x, y) == qRgb(0, 255, 0)) {
+          ++diagonalRows;
+          break;
+        }
+    EXPECT_GE(diagonalRows, box.height() - 2);
+
+    // The next frame repaints a band along the right edge, where a trace crossing the box
+    // ends; the frame's right line stays the same from top to bottom.
+    canvas.Draw({{0, 30000, 512, 30000, kRed}});
+    const QRect band(canvas.widget.contentsRect().right() - 20, 40, 21, 100);
+    canvas.widget.render(&surface, band.topLeft(), QRegion(band), QWidget::DrawChildren);
+    const int right = surface.width() - 1;
+    const QRgb edge = surface.pixel(right, surface.height() / 2);
+    EXPECT_NE(edge, qRgb(0, 0, 0));
+    EXPECT_NE(edge, qRgb(255, 0, 0));
+    for (int y = inner.top(); y < inner.bottom(); ++y)
+      ASSERT_EQ(surface.pixel(right, y), edge) << "the frame's right line is broken at " << y;
+  }
 }
 
 }  // namespace

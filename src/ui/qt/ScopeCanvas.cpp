@@ -85,13 +85,13 @@ void ScopeCanvas::ScheduleRepaint() {
 }
 
 QRect ScopeCanvas::DeviceInner(const QTransform& toDevice) const {
-  // The device pixels wholly inside the inner area: at a fractional scale the frame's line
-  // ends in the middle of a pixel, and the image must not cover it.
+  // Every device pixel the inner area touches: at a fractional scale the frame's line may end
+  // in the middle of one, and the frame, drawn after the image, takes what it covers.
   const QRectF inner = toDevice.mapRect(QRectF(contentsRect()));
-  const QPoint topLeft(static_cast<int>(std::ceil(inner.left() - kSlack)),
-                       static_cast<int>(std::ceil(inner.top() - kSlack)));
-  const QPoint end(static_cast<int>(std::floor(inner.right() + kSlack)),
-                   static_cast<int>(std::floor(inner.bottom() + kSlack)));
+  const QPoint topLeft(static_cast<int>(std::floor(inner.left() + kSlack)),
+                       static_cast<int>(std::floor(inner.top() + kSlack)));
+  const QPoint end(static_cast<int>(std::ceil(inner.right() - kSlack)),
+                   static_cast<int>(std::ceil(inner.bottom() - kSlack)));
   return QRect(topLeft,
                QSize(std::max(0, end.x() - topLeft.x()), std::max(0, end.y() - topLeft.y())));
 }
@@ -143,12 +143,9 @@ void ScopeCanvas::paintEvent(QPaintEvent* event) {
       if (!pixels.isEmpty())
         painter.drawImage(pixels.topLeft(), image_, pixels.translated(-at.topLeft()));
     }
-  const QRect inner = contentsRect();
-  // The frame's line may share a device pixel with the inner area: redraw it whenever the
-  // update comes that close, and after the image, so that it is always whole.
-  if (!inner.adjusted(1, 1, -1, -1).contains(event->rect())) {
-    const QRegion gap = QRegion(toDevice.mapRect(QRectF(inner)).toAlignedRect()) - QRegion(at);
-    for (const QRect& strip : gap) painter.fillRect(strip, Qt::black);
+  // The frame's line may share a device pixel with the image: redraw it whenever the update
+  // comes that close, and after the image, so that it is always whole.
+  if (!contentsRect().adjusted(1, 1, -1, -1).contains(event->rect())) {
     painter.resetTransform();
     drawFrame(&painter);
   }
