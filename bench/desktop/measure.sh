@@ -19,6 +19,8 @@
 #     --shot PATH      PNG of Corvane's window after pressing Pausa, at the starting size, in the
 #                      first condition (for before/after pictures of the scope)
 #     --wave FILE      play this WAV (44.1 kHz stereo 16-bit) instead of a generated one
+#     --scale F        run Corvane at QT_SCALE_FACTOR=F (1.5, 2): its starting size and the
+#                      points it is clicked at grow by F; ffplay is left as it is
 #     --load-dir DIR   the scratch build directory (default: /tmp/corvane-load-build), configured
 #                      from this checkout on first use
 #
@@ -39,6 +41,7 @@ seconds=""
 conditions=()
 peer=1
 shot=""
+scale=1
 wave=""
 load_dir=/tmp/corvane-load-build
 while (($#)); do
@@ -46,6 +49,7 @@ while (($#)); do
     --quiet | --load | --churn) conditions+=("${1#--}") ;;
     --no-peer) peer=0 ;;
     --shot) shot=${2:?--shot needs a path}; shift ;;
+    --scale) scale=${2:?--scale needs a factor}; shift ;;
     --wave) wave=${2:?--wave needs a file}; shift ;;
     --load-dir) load_dir=${2:?--load-dir needs a directory}; shift ;;
     -h | --help) sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -62,6 +66,7 @@ build=${build:-build}
 seconds=${seconds:-20}
 ((${#conditions[@]})) || conditions=(quiet load churn)
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "measure.sh: SECONDS must be a whole number" >&2; exit 2; }
+[[ $scale =~ ^[1-9][0-9]*(\.[0-9]+)?$ ]] || { echo "measure.sh: --scale takes a factor such as 2 or 1.5" >&2; exit 2; }
 
 corvane=$build/src/app/corvane
 [[ -x $corvane ]] || { echo "measure.sh: no program at $corvane" >&2; exit 1; }
@@ -76,6 +81,8 @@ done
 
 hz=$(getconf CLK_TCK)
 start_size=704x391
+scaled() { awk -v s="$scale" -v v="$1" 'BEGIN { printf "%d", v * s }'; }
+corvane_start_size=$(scaled 704)x$(scaled 391)  # the window's starting size, in screen pixels
 full_size=1920x1080
 
 tmp=$(mktemp -d /tmp/corvane-desktop-XXXXXX)
@@ -189,8 +196,8 @@ other_windows() {  # visible windows of process $1 other than $2
   xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2" || true
 }
 
-click() {  # window, x, y in its client area
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+click() {  # window, x, y in its client area, in Corvane's pixels before --scale
+  xdotool mousemove --window "$1" "$(scaled "$2")" "$(scaled "$3")" click 1
 }
 
 focused_is() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
@@ -288,7 +295,7 @@ shot_taken=0
 
 run_corvane() {
   local condition=$1 capture=$tmp/corvane-$1.raw
-  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$capture \
+  QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$capture \
     "$corvane" >"$tmp/corvane-$condition.log" 2>&1 &
   player_pid=$!
   local main=""
@@ -302,8 +309,8 @@ run_corvane() {
   click "$main" 360 24  # Play
   wait_for 10 stream_started "$capture" || die "Corvane's sound did not start"
 
-  place "$main" "$start_size"
-  measure "$condition" corvane "$main" "$start_size" "$capture"
+  place "$main" "$corvane_start_size"
+  measure "$condition" corvane "$main" "$corvane_start_size" "$capture"
   if [[ -n $shot ]] && ((!shot_taken)); then
     click "$main" 456 24  # Pausa
     sleep 0.5

@@ -1,16 +1,20 @@
 // What desktop users expect of the window around the form: a file opened from the command
 // line or by dropping it, the dialog's memory of the last folder, tooltips with the sliders'
-// meaning, names for screen readers, the usual shortcuts and Qt's own texts in Italian.
+// meaning, names and texts for screen readers, the keyboard, the usual shortcuts and Qt's own
+// texts in Italian.
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
@@ -204,6 +208,145 @@ TEST_F(DesktopHabitsTest, EveryControlHasAnItalianNameForScreenReaders) {
   EXPECT_EQ(window.Text[7]->accessibleName(), "SampleRate");
   EXPECT_EQ(window.Label[7]->buddy(), window.Text[7]);
   EXPECT_EQ(window.cmdApri->text(), "Apri") << "no caption gets an access key";
+}
+
+// What a screen reader reads through Qt's accessibility interfaces. That it is told of each
+// change is seen through AT-SPI (tests/ui/atspi-check.sh): Qt sends no accessibility events
+// where no platform bridge is active, as on the offscreen platform.
+QString Read(QObject* object, QAccessible::Text text) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+  return face != nullptr ? face->text(text) : QStringLiteral("<no interface>");
+}
+
+TEST_F(DesktopHabitsTest, AScreenReaderReadsTheStatusTextInTheStatusBar) {
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window.SB1);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+  for (const char* text : {"Riproduzione in corso...", "Riproduzione interrotta"}) {
+    window.SetStatusText(text);
+    EXPECT_EQ(Read(window.Panel1, QAccessible::Name), text);
+    // Found where a reader looks for it: among the status bar's children.
+    QStringList children;
+    for (int i = 0; i < bar->childCount(); ++i) children << bar->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(children.contains(text)) << children.join('|').toStdString();
+  }
+}
+
+TEST_F(DesktopHabitsTest, SlidersDescribeTheirValuesAsTheTooltipsDoKeptCurrent) {
+  RunStartUp();
+  window.show();  // after the start-up, as the program does; no slider has moved
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(Read(window.slCF, QAccessible::Description), "Frequenza di taglio: 94 Hz");
+  EXPECT_EQ(Read(window.slPL, QAccessible::Description), "Guadagno dei bassi: 100%");
+  EXPECT_EQ(Read(window.slPH, QAccessible::Description), "Guadagno degli acuti: 100%");
+
+  const struct {
+    QSlider* slider;
+    int value;
+    const char* description;
+  } cases[] = {
+      {window.slCF, 100, "Frequenza di taglio: 9.060 Hz"},
+      {window.slPL, 50, "Guadagno dei bassi: 50%"},
+      {window.slPH, 37, "Guadagno degli acuti: 63%"},
+  };
+  for (const auto& c : cases) {
+    c.slider->setValue(c.value);
+    EXPECT_EQ(Read(c.slider, QAccessible::Description), c.description);
+  }
+  // A new file's rate changes the cutoff with no slider moving.
+  window.slCF->setValue(50);
+  window.OpenFile(WriteWave("8k.wav", 8000));
+  EXPECT_EQ(Read(window.slCF, QAccessible::Description), "Frequenza di taglio: 97 Hz");
+  // So does a change of the record the window does not see, by the time a reader lands on it.
+  Player().HighGain = 0.25f;
+  window.slPH->setFocus();
+  EXPECT_EQ(Read(window.slPH, QAccessible::Description), "Guadagno degli acuti: 25%");
+}
+
+TEST_F(DesktopHabitsTest, HeaderBoxesSayTheyShowTheLoadedFilesHeaderAndKeepTheirTooltips) {
+  const QString says = "Mostra un campo dell'intestazione del file caricato";
+  for (QLineEdit* box : window.Text) EXPECT_EQ(Read(box, QAccessible::Description), says);
+  EXPECT_EQ(Read(window.Text[5], QAccessible::Name), "AudioFormat");
+  // A tooltip on a box is read after it, and goes with it.
+  window.Text[5]->setToolTip("letto come PCM intero");
+  EXPECT_EQ(Read(window.Text[5], QAccessible::Description), says + ". letto come PCM intero");
+  window.Text[5]->setToolTip(QString());
+  EXPECT_EQ(Read(window.Text[5], QAccessible::Description), says);
+}
+
+TEST_F(DesktopHabitsTest, ReturnAndKeypadEnterPressTheFocusedButtonAndNoButtonIsTheDefault) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const struct {
+    QPushButton* button;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {
+      {window.cmdApri, Qt::Key_Return, Qt::NoModifier},
+      {window.cmdStop, Qt::Key_Return, Qt::NoModifier},
+      {window.cmdPause, Qt::Key_Enter, Qt::KeypadModifier},
+      {window.cmdPlay, Qt::Key_Enter, Qt::KeypadModifier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button->text().toStdString());
+    EXPECT_FALSE(c.button->isDefault());
+    EXPECT_FALSE(c.button->autoDefault());
+    QSignalSpy clicked(c.button, &QPushButton::clicked);
+    c.button->setFocus();
+    QTest::keyClick(c.button, c.key, c.modifiers);
+    EXPECT_EQ(clicked.count(), 1);
+    // Held down: one press, as with Space.
+    QKeyEvent repeat(QEvent::KeyPress, c.key, c.modifiers, QString(), /*autorep=*/true);
+    QCoreApplication::sendEvent(c.button, &repeat);
+    EXPECT_EQ(clicked.count(), 1);
+    // With Ctrl or Alt it is some other command's.
+    QTest::keyClick(c.button, c.key, Qt::ControlModifier);
+    EXPECT_EQ(clicked.count(), 1);
+  }
+  EXPECT_EQ(dialogs, 1) << "Apri ran once";
+
+  // Return elsewhere presses no button.
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  for (QPushButton* b : {window.cmdApri, window.cmdPlay, window.cmdPause, window.cmdStop})
+    spies.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+  for (QWidget* w : {static_cast<QWidget*>(window.Text[0]), static_cast<QWidget*>(window.slCF),
+                     static_cast<QWidget*>(window.Picture1)}) {
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+  }
+  for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
+}
+
+TEST_F(DesktopHabitsTest, AFocusedSliderShowsAFrameAsClearAsAFocusedButton) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // The style shows a button's focus once the keyboard has moved it.
+  window.cmdPlay->setFocus();
+  QTest::keyClick(window.cmdPlay, Qt::Key_Tab);
+  QTest::keyClick(window.cmdPause, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), window.cmdStop);
+  const QImage button = window.cmdStop->grab().toImage();
+  // The colour of the focused button's outline, halfway down its left side.
+  const QRgb outline = button.pixel(0, button.height() / 2);
+  EXPECT_NE(outline, window.cmdPlay->grab().toImage().pixel(0, button.height() / 2));
+  for (QSlider* slider : {window.slPL, window.slPH, window.slCF}) {
+    SCOPED_TRACE(slider->accessibleName().toStdString());
+    // The part the window shows: the gain sliders start above its top.
+    const QRect visible = slider->visibleRegion().boundingRect();
+    window.cmdStop->setFocus();
+    const QImage without = slider->grab(visible).toImage();
+    slider->setFocus();
+    const QImage with = slider->grab(visible).toImage();
+    const int w = with.width(), h = with.height();
+    for (const QPoint p :
+         {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)}) {
+      EXPECT_EQ(with.pixel(p), outline) << p.x() << "," << p.y();
+      EXPECT_NE(without.pixel(p), outline) << p.x() << "," << p.y();
+    }
+  }
 }
 
 TEST_F(DesktopHabitsTest, CtrlORunsApriAndCtrlQClosesTheWindow) {

@@ -34,6 +34,7 @@
 #include "scope/Scope.h"
 #include "ui/Layout.h"
 #include "ui/SliderToolTips.h"
+#include "ui/qt/Accessibility.h"
 #include "ui/qt/ScopeCanvas.h"
 #include "wave/WaveHeaderFields.h"
 #include "wave/WaveLoader.h"
@@ -72,7 +73,7 @@ QString DraggedFile(const QMimeData* data) {
 }
 
 QSlider* MakeSlider(QWidget* parent, SliderId id, Qt::Orientation orientation, int tickInterval) {
-  auto* slider = new QSlider(orientation, parent);
+  auto* slider = new FocusedSlider(orientation, parent);
   slider->setRange(0, 100);
   slider->setValue(StartingPosition(id));
   slider->setSingleStep(1);
@@ -112,6 +113,7 @@ void MainWindow::CreateControls() {
     b->setGeometry(Twips(left, 120, 1215, 495));
     b->setAutoDefault(false);
     b->setDefault(false);
+    PressOnReturn(b);
     return b;
   };
   cmdApri = button("Apri", 120);
@@ -192,16 +194,17 @@ void MainWindow::NameControls() {
   for (std::size_t n = 0; n < Text.size(); ++n) {
     Text[n]->setAccessibleName(Label[n]->text());
     Label[n]->setBuddy(Text[n]);
+    DescribeHeaderBox(Text[n]);
   }
+  // Their descriptions say what their tooltips say (see UpdateToolTips): the positions 0 to
+  // 100 alone, 0 at full gain, tell a listener nothing.
   slPL->setAccessibleName(QStringLiteral("Guadagno dei bassi"));
-  slPL->setAccessibleDescription(QStringLiteral("In alto il guadagno pieno, in basso il silenzio"));
   slPH->setAccessibleName(QStringLiteral("Guadagno degli acuti"));
-  slPH->setAccessibleDescription(QStringLiteral("In alto il guadagno pieno, in basso il silenzio"));
   slCF->setAccessibleName(QStringLiteral("Frequenza di taglio"));
-  slCF->setAccessibleDescription(QStringLiteral("Verso destra una frequenza più alta"));
   Picture1->setAccessibleName(QStringLiteral("Oscilloscopio"));
   SB1->setAccessibleName(QStringLiteral("Barra di stato"));
-  Panel1->setAccessibleName(QStringLiteral("Stato"));
+  // No name of its own: a label's name is its text, and a screen reader hears it change.
+  Panel1->setAccessibleDescription(QStringLiteral("Stato"));
 }
 
 void MainWindow::AddShortcuts() {
@@ -212,9 +215,12 @@ void MainWindow::AddShortcuts() {
 }
 
 void MainWindow::UpdateToolTips() {
-  slCF->setToolTip(QString::fromStdString(SliderToolTip(SliderId::slCF)));
-  slPL->setToolTip(QString::fromStdString(SliderToolTip(SliderId::slPL)));
-  slPH->setToolTip(QString::fromStdString(SliderToolTip(SliderId::slPH)));
+  for (const auto& [slider, id] : {std::pair{slCF, SliderId::slCF}, std::pair{slPL, SliderId::slPL},
+                                   std::pair{slPH, SliderId::slPH}}) {
+    const QString tip = QString::fromStdString(SliderToolTip(id));
+    slider->setToolTip(tip);
+    Describe(slider, tip);  // for screen readers, which hear a changed description at once
+  }
 }
 
 void MainWindow::OpenFile(const std::string& path) {
@@ -263,9 +269,9 @@ void MainWindow::DockStatusBar() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  // Brought up to date as a tip is about to show: the start-up and a load set the values
-  // without moving a slider.
-  if (event->type() == QEvent::ToolTip) UpdateToolTips();
+  // Brought up to date as a tip is about to show, or a screen reader is about to read the
+  // slider: the start-up and a load set the values without moving a slider.
+  if (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn) UpdateToolTips();
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     // The release is seen before the slider handles it: the mapping runs on the value it has,
@@ -277,7 +283,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-bool MainWindow::event(QEvent* event) { return messages_.Deliver(event) || QWidget::event(event); }
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::Show) UpdateToolTips();  // the start-up ran before
+  return messages_.Deliver(event) || QWidget::event(event);
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

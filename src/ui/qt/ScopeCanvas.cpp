@@ -143,9 +143,11 @@ void ScopeCanvas::paintEvent(QPaintEvent* event) {
       if (!pixels.isEmpty())
         painter.drawImage(pixels.topLeft(), image_, pixels.translated(-at.topLeft()));
     }
-  // The frame's line may share a device pixel with the image: redraw it whenever the update
-  // comes that close, and after the image, so that it is always whole.
-  if (!contentsRect().adjusted(1, 1, -1, -1).contains(event->rect())) {
+  // At a scale other than 1 the frame's line may reach half a widget pixel into the image:
+  // redraw it whenever the update comes that close, and after the image, so that it is always
+  // whole. At 1 the two never share a pixel.
+  const int reach = painter.device()->devicePixelRatio() == 1.0 ? 0 : 1;
+  if (!contentsRect().adjusted(reach, reach, -reach, -reach).contains(event->rect())) {
     painter.resetTransform();
     drawFrame(&painter);
   }
