@@ -211,7 +211,7 @@ TEST_F(DesktopHabitsTest, EveryControlHasAnItalianNameForScreenReaders) {
 }
 
 // What a screen reader reads through Qt's accessibility interfaces. That it is told of each
-// change is seen through AT-SPI (tests/ui/atspi-check.sh): Qt sends no accessibility events
+// change is seen through AT-SPI by tests/ui/atspi_test.py, run by hand: Qt sends no events
 // where no platform bridge is active, as on the offscreen platform.
 QString Read(QObject* object, QAccessible::Text text) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
