@@ -32,7 +32,8 @@ import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "audio"))
-import real_program_test as shared  # noqa: E402  check, wait_for, server, noise, frames
+import real_program_test as shared  # noqa: E402  check, wait_for, server, noise
+import streams  # noqa: E402  frames, blocks, silence
 
 WINE_RUN = os.path.join(HERE, "..", "..", "scripts", "wine-run.sh")
 check = shared.check
@@ -397,7 +398,7 @@ def stretches(captured, expected, min_run=64):
     unmatched = silent = 0
     k = 0
     while k < len(captured):
-        if captured[k] == shared.SILENCE:
+        if captured[k] == streams.SILENCE:
             silent += 1
             k += 1
             continue
@@ -446,8 +447,8 @@ def play(wine, corvane, tree_exe, work, noise, sound):
     check(positions == (55, 10, 0), f"play: the sliders stand at 55, 10, 0 ({positions})")
     check(status == 0, f"play: Ctrl+Q ends the program with status 0 (got {status})")
 
-    captured = shared.read_frames(capture)
-    blocks = len(captured) // shared.BLOCK + 16
+    captured = streams.read_frames(capture)
+    blocks = len(captured) // streams.BLOCK + 16
     linux = os.environ.get("CORVANE_LINUX_PROGRAM")
     expected = {}
     for name, settings in (("start", []), ("moved", ["--cf", "55", "--pl", "10", "--ph", "0"])):
