@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "player/Failure.h"
+
 namespace corvane {
 
 namespace {
@@ -62,6 +64,14 @@ void Plot(const PixelImage& image, int x1, int y1, int x2, int y2, std::uint32_t
 }
 
 }  // namespace
+
+void ScopeDrawing::SetScale(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height) || width == 0.0f || height == 0.0f)
+    throw Failure(FailureKind::InvalidOperation);
+  userScale_ = true;
+  scaleWidth_ = width;
+  scaleHeight_ = height;
+}
 
 void ScopeRaster::Forget() {
   width_ = height_ = 0;

@@ -20,6 +20,29 @@ struct ScopeLine {
   Colour colour;
 };
 
+/// What a picture box holds between frames: the lines drawn since the last clear, and the user
+/// scale once one is set; until then the box measures itself in twips, as a new picture box
+/// does.
+class ScopeDrawing {
+ public:
+  ScopeDrawing() { lines_.reserve(4096); }
+  void Clear() { lines_.clear(); }
+  void AddLine(float x1, float y1, float x2, float y2, Colour colour) {
+    lines_.push_back({x1, y1, x2, y2, colour});
+  }
+  /// 0 or a non-finite value has no mapping and is refused with Failure(InvalidOperation).
+  void SetScale(float width, float height);
+  const std::vector<ScopeLine>& Lines() const { return lines_; }
+  /// The scale, or the box's inner size in twips (`twipsWidth`, `twipsHeight`) until one is set.
+  double ScaleWidth(double twipsWidth) const { return userScale_ ? scaleWidth_ : twipsWidth; }
+  double ScaleHeight(double twipsHeight) const { return userScale_ ? scaleHeight_ : twipsHeight; }
+
+ private:
+  std::vector<ScopeLine> lines_;
+  bool userScale_ = false;
+  float scaleWidth_ = 0, scaleHeight_ = 0;
+};
+
 /// An image the raster draws into: 32-bit pixels 0xFFRRGGBB (Qt's RGB32, a top-down 32-bit
 /// DIB), `stride` pixels from one row to the next.
 struct PixelImage {

@@ -30,7 +30,6 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
   setAutoFillBackground(false);
   // The image covers the whole inner area, so Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  lines_.reserve(4096);
   // Blocks can arrive faster than a screen refreshes; repaint once per frame at most, and at
   // once when the last frame is older than that, which saves the loop a wake-up per frame.
   frameTimer_.setSingleShot(true);
@@ -50,30 +49,26 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
 }
 
 void ScopeCanvas::Clear() {
-  lines_.clear();
+  drawing_.Clear();
   ScheduleRepaint();
 }
 
 void ScopeCanvas::AddLine(float x1, float y1, float x2, float y2, Colour colour) {
-  lines_.push_back({x1, y1, x2, y2, colour});
+  drawing_.AddLine(x1, y1, x2, y2, colour);
   ScheduleRepaint();
 }
 
 void ScopeCanvas::SetScale(float width, float height) {
-  if (!std::isfinite(width) || !std::isfinite(height) || width == 0.0f || height == 0.0f)
-    throw Failure(FailureKind::InvalidOperation);
-  userScale_ = true;
-  scaleWidth_ = width;
-  scaleHeight_ = height;
+  drawing_.SetScale(width, height);
   ScheduleRepaint();
 }
 
 float ScopeCanvas::ScaleWidth() const {
-  return userScale_ ? scaleWidth_ : static_cast<float>(contentsRect().width() * kTwipsPerPixel);
+  return static_cast<float>(drawing_.ScaleWidth(contentsRect().width() * kTwipsPerPixel));
 }
 
 float ScopeCanvas::ScaleHeight() const {
-  return userScale_ ? scaleHeight_ : static_cast<float>(contentsRect().height() * kTwipsPerPixel);
+  return static_cast<float>(drawing_.ScaleHeight(contentsRect().height() * kTwipsPerPixel));
 }
 
 void ScopeCanvas::ScheduleRepaint() {
@@ -114,7 +109,7 @@ QRegion ScopeCanvas::Rasterise(QSize size) {
   const std::vector<PixelRect> changed =
       raster_.Draw({reinterpret_cast<std::uint32_t*>(image_.bits()), size.width(), size.height(),
                     image_.bytesPerLine() / qsizetype{sizeof(QRgb)}},
-                   lines_, double{ScaleWidth()}, double{ScaleHeight()});
+                   drawing_.Lines(), double{ScaleWidth()}, double{ScaleHeight()});
   // Runs of tiles row by row: the banded form a region is made of.
   std::vector<QRect> rects;
   rects.reserve(changed.size());

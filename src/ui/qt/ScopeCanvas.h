@@ -34,7 +34,7 @@ class ScopeCanvas : public QFrame {
   /// has no mapping and is refused with Failure(InvalidOperation).
   void SetScale(float width, float height);
 
-  const std::vector<Line>& Lines() const { return lines_; }
+  const std::vector<Line>& Lines() const { return drawing_.Lines(); }
   float ScaleWidth() const;
   float ScaleHeight() const;
 
@@ -57,10 +57,7 @@ class ScopeCanvas : public QFrame {
   /// returns the region of the image that changed, in tiles.
   QRegion Rasterise(QSize size);
 
-  std::vector<Line> lines_;
-  // Until a scale is set the box measures itself in twips, as a new picture box does.
-  bool userScale_ = false;
-  float scaleWidth_ = 0, scaleHeight_ = 0;
+  ScopeDrawing drawing_;
   QTimer frameTimer_;
   QElapsedTimer lastFrame_;  // since the last rasterising
 

@@ -43,7 +43,6 @@ ScopeCanvas::ScopeCanvas(HWND parent, int id, const RECT& bounds) {
       bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) throw Failure(FailureKind::Toolkit);
-  lines_.reserve(4096);
   frameInterval_ = RefreshInterval(hwnd_);
 }
 
@@ -58,36 +57,30 @@ ScopeCanvas::~ScopeCanvas() {
 }
 
 void ScopeCanvas::Clear() {
-  lines_.clear();
+  drawing_.Clear();
   ScheduleFrame();
 }
 
 void ScopeCanvas::AddLine(float x1, float y1, float x2, float y2, Colour colour) {
-  lines_.push_back({x1, y1, x2, y2, colour});
+  drawing_.AddLine(x1, y1, x2, y2, colour);
   ScheduleFrame();
 }
 
 void ScopeCanvas::SetScale(float width, float height) {
-  if (!std::isfinite(width) || !std::isfinite(height) || width == 0.0f || height == 0.0f)
-    throw Failure(FailureKind::InvalidOperation);
-  userScale_ = true;
-  scaleWidth_ = width;
-  scaleHeight_ = height;
+  drawing_.SetScale(width, height);
   ScheduleFrame();
 }
 
 double ScopeCanvas::ScaleWidth() const {
-  if (userScale_) return scaleWidth_;
   RECT inner{};
   ::GetClientRect(hwnd_, &inner);
-  return static_cast<double>(inner.right) * 1440.0 / dpi_;
+  return drawing_.ScaleWidth(static_cast<double>(inner.right) * 1440.0 / dpi_);
 }
 
 double ScopeCanvas::ScaleHeight() const {
-  if (userScale_) return scaleHeight_;
   RECT inner{};
   ::GetClientRect(hwnd_, &inner);
-  return static_cast<double>(inner.bottom) * 1440.0 / dpi_;
+  return drawing_.ScaleHeight(static_cast<double>(inner.bottom) * 1440.0 / dpi_);
 }
 
 void ScopeCanvas::ScheduleFrame() {
@@ -147,8 +140,8 @@ void ScopeCanvas::Rasterise() {
     raster_.Forget();
   }
   ::GdiFlush();  // GDI may still be reading the bits for an earlier copy
-  for (const PixelRect& r :
-       raster_.Draw({bits_, width_, height_, width_}, lines_, ScaleWidth(), ScaleHeight())) {
+  for (const PixelRect& r : raster_.Draw({bits_, width_, height_, width_}, drawing_.Lines(),
+                                         ScaleWidth(), ScaleHeight())) {
     const RECT changed{r.left, r.top, r.left + r.width, r.top + r.height};
     ::InvalidateRect(hwnd_, &changed, FALSE);
   }

@@ -51,9 +51,7 @@ class ScopeCanvas {
 
   HWND hwnd_ = nullptr;
   unsigned dpi_ = 96;
-  std::vector<ScopeLine> lines_;
-  bool userScale_ = false;
-  float scaleWidth_ = 0, scaleHeight_ = 0;
+  ScopeDrawing drawing_;
 
   HDC memory_ = nullptr;  // holds the DIB section
   HBITMAP bitmap_ = nullptr;
