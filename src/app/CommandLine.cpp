@@ -127,4 +127,11 @@ std::optional<int> RunWithoutWindow(const CommandLine& command) {
   return std::nullopt;
 }
 
+void SayPriorityRefused() {
+  std::fputs(
+      "corvane: il sistema non concede la priorità elevata; su un computer molto "
+      "occupato il suono può interrompersi\n",
+      stderr);
+}
+
 }  // namespace corvane

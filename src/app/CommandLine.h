@@ -48,4 +48,8 @@ std::string VersionText();
 /// returns the program's exit status; nothing when the command asks for the window.
 std::optional<int> RunWithoutWindow(const CommandLine& command);
 
+/// Says on stderr that the system refused the window thread a raised priority; the program goes
+/// on without it.
+void SayPriorityRefused();
+
 }  // namespace corvane

@@ -53,11 +53,7 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
 
   // This thread runs the window procedure that refills the device's ring.
-  if (!corvane::RaiseThreadPriority())
-    std::fputs(
-        "corvane: il sistema non concede la priorità elevata; su un computer molto "
-        "occupato il suono può interrompersi\n",
-        stderr);
+  if (!corvane::RaiseThreadPriority()) corvane::SayPriorityRefused();
   // The open dialog and the accessible names are COM objects of this thread.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};

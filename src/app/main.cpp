@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,11 +29,7 @@ int main(int argc, char* argv[]) {
 
   // This thread runs the window procedure that refills the device's ring. Asked before Qt
   // starts its own threads, which then serve the window at the same priority.
-  if (!corvane::RaiseThreadPriority())
-    std::fputs(
-        "corvane: il sistema non concede la priorità elevata; su un computer molto "
-        "occupato il suono può interrompersi\n",
-        stderr);
+  if (!corvane::RaiseThreadPriority()) corvane::SayPriorityRefused();
   int qtArgc = 1;  // the arguments are ours, already read: Qt gets only the program's name
   corvane::HoldQtStartMessages();  // no display: our words and status 1, not Qt's abort
   QApplication app(qtArgc, argv);
