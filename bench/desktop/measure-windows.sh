@@ -19,6 +19,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+# shellcheck source=processes.sh
+. "$here/processes.sh"
 args=()
 shot=""
 while (($#)); do
@@ -43,17 +45,6 @@ server=$repo/tests/support/sound-server.sh
 export WINEPREFIX=/tmp/corvane-bench-wine-$(id -u) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb_pid="" player_pid="" wineserver_pid=""
 
-stop_pid() {
-  local pid=$1
-  [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
 cleanup() {
   set +e
   stop_pid "$player_pid"

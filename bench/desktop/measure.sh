@@ -35,6 +35,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+# shellcheck source=processes.sh
+. "$here/processes.sh"
 
 build=""
 seconds=""
@@ -87,19 +89,6 @@ full_size=1920x1080
 
 tmp=$(mktemp -d /tmp/corvane-desktop-XXXXXX)
 xvfb_pid="" player_pid="" churn_pid="" load_pgid=""
-
-# Ends one process we started: TERM first, KILL if it is still there after three seconds.
-stop_pid() {
-  local pid=$1
-  [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
 
 stop_load() {
   [[ -n $load_pgid ]] || return 0
