@@ -284,8 +284,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::event(QEvent* event) {
+  // The port first: an event posted from the audio thread is read only once it has taken it over.
+  if (messages_.Deliver(event)) return true;
   if (event->type() == QEvent::Show) UpdateToolTips();  // the start-up ran before
-  return messages_.Deliver(event) || QWidget::event(event);
+  return QWidget::event(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
