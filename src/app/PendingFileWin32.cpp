@@ -59,6 +59,9 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
       throw WriteFailure(path, ::GetLastError());
   }
   pending = true;
+  // Started in a process group of its own (`start /wait`, the way to wait for a window program
+  // from cmd), the process ignores Ctrl+C until it asks for it.
+  ::SetConsoleCtrlHandler(nullptr, FALSE);
   ::SetConsoleCtrlHandler(RemoveTemporary, TRUE);
   descriptor_ = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (descriptor_ < 0) {
