@@ -32,8 +32,9 @@ std::uintptr_t PageBytes() {
 // memory file) for the whole process: a mapping is a region of the process, and 4 MiB keeps
 // the regions of a 4 GiB array in the low thousands, far below the system's limit.
 constexpr std::size_t kRunBytes = std::size_t{4} << 20;
-// Shorter stretches are written: a mapping costs a system call and a region of its own.
-constexpr std::size_t kMapAtLeast = std::size_t{16} << 10;
+// Shorter stretches are written: a mapping costs a system call and a region of its own, more
+// than a few pages of memory are worth (the same measure as for giving zeros back).
+constexpr std::size_t kMapAtLeast = kReleaseAtLeast;
 
 // The memory file that holds kRunBytes of -32768 values, made at the first use; -1 when the
 // system would not make it.

@@ -25,6 +25,11 @@ inline constexpr std::uintptr_t kHugePageBytes = std::uintptr_t{2} << 20;
 /// memory, so that the window is pumped on time between steps. A multiple of kHugePageBytes.
 inline constexpr std::size_t kSizingStepBytes = kHugePageBytes;
 
+/// Zeros that nothing will overwrite are given back only in stretches of at least this many
+/// bytes: giving back costs a system call, a region of its own and a page fault at every later
+/// use of the memory, which a few pages kept are not worth.
+inline constexpr std::size_t kReleaseAtLeast = std::size_t{256} << 10;
+
 /// Asks the system to back the whole 2 MiB pages inside [data, data + bytes) with huge pages.
 /// Only a hint; does nothing where the system has no such thing.
 void AdviseHugePages(void* data, std::size_t bytes);
@@ -64,7 +69,7 @@ bool SizeFresh(std::vector<T>& values, std::size_t count, std::size_t room, std:
           (base + from * sizeof(T) + kSizingStepBytes) & ~(kHugePageBytes - 1);
       values.resize(std::min(count, static_cast<std::size_t>(end - base) / sizeof(T)));
       const std::size_t release = std::max(from, kept);
-      if (values.size() > release)
+      if (values.size() > release && (values.size() - release) * sizeof(T) >= kReleaseAtLeast)
         ReleaseZeroPages(values.data() + release, (values.size() - release) * sizeof(T));
       if (!between()) return false;
     }
