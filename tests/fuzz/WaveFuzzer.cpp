@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +28,7 @@ namespace {
 // bits of the last input byte are set (a quarter of the inputs), sizes up to kLargeCap are kept
 // instead: a header that declares far more than the file holds takes paths of its own (sizings
 // of several steps with pumps between them, the mapped runs of an 8-bit tail). 1 MiB reaches
-// them, as the loader steps through its arrays 2 MiB at a time and maps runs from 16 KiB on;
+// them, as the loader steps through its arrays 2 MiB at a time and maps runs from 256 KiB on;
 // every further megabyte, and every further share of such inputs, costs each run fresh memory
 // and its sanitizer shadow, the most of the fuzzer's time.
 constexpr std::int32_t kDataCap = 1 << 14;
@@ -94,15 +96,21 @@ void WriteFuzzFile(const std::vector<std::uint8_t>& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvane;
   std::vector<std::uint8_t> bytes(data, data + size);
-  if (bytes.size() >= 44) {
-    std::int32_t declared = LoadLittleEndian<std::int32_t>(&bytes[40]);
+  if (bytes.size() > 40) {
+    // The loader reads a header cut short with zeros in place of its missing bytes, so a file
+    // of 41 to 43 bytes declares up to 16 MiB with what it has: it is folded the same way.
+    std::array<std::uint8_t, 4> field{};
+    const std::size_t held = std::min<std::size_t>(4, bytes.size() - 40);
+    std::copy_n(&bytes[40], held, field.begin());
+    std::int32_t declared = LoadLittleEndian<std::int32_t>(field.data());
     const bool large = size > 44 && (data[size - 1] & 0xC0) == 0xC0;
     if (large) {
       if (declared > kLargeCap) declared %= kLargeCap;
     } else if (declared > kDataCap) {
       declared %= kDataCap;
     }
-    StoreLittleEndian(&bytes[40], declared);
+    StoreLittleEndian(field.data(), declared);
+    std::copy_n(field.begin(), held, &bytes[40]);  // a folded size fits in what was held
   }
   WriteFuzzFile(bytes);
 
