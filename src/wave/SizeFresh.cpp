@@ -33,7 +33,9 @@ std::uintptr_t PageBytes() {
 // the regions of a 4 GiB array in the low thousands, far below the system's limit.
 constexpr std::size_t kRunBytes = std::size_t{4} << 20;
 // Shorter stretches are written: a mapping costs a system call and a region of its own, more
-// than a few pages of memory are worth (the same measure as for giving zeros back).
+// than a few pages of memory are worth (the same measure as for giving zeros back). Past the end
+// of a file the decoding comes a percent of the declared size at a time, so the runs are mapped
+// for declarations from about 13 MiB (8-bit mono) or 26 MiB (stereo) on.
 constexpr std::size_t kMapAtLeast = kReleaseAtLeast;
 
 // The memory file that holds kRunBytes of -32768 values, made at the first use; -1 when the

@@ -28,7 +28,13 @@ inline constexpr std::size_t kSizingStepBytes = kHugePageBytes;
 /// Zeros that nothing will overwrite are given back only in stretches of at least this many
 /// bytes: giving back costs a system call, a region of its own and a page fault at every later
 /// use of the memory, which a few pages kept are not worth.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// A fuzzing build gives back every whole page, so that the small declarations a fuzzer can
+// afford many of a second still reach these paths.
+inline constexpr std::size_t kReleaseAtLeast = 4096;
+#else
 inline constexpr std::size_t kReleaseAtLeast = std::size_t{256} << 10;
+#endif
 
 /// Asks the system to back the whole 2 MiB pages inside [data, data + bytes) with huge pages.
 /// Only a hint; does nothing where the system has no such thing.

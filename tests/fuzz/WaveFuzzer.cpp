@@ -27,12 +27,15 @@ namespace {
 // memory; negative sizes, which fail before any sizing, are kept as they are. When the two top
 // bits of the last input byte are set (a quarter of the inputs), sizes up to kLargeCap are kept
 // instead: a header that declares far more than the file holds takes paths of its own (sizings
-// of several steps with pumps between them, the mapped runs of an 8-bit tail). 1 MiB reaches
-// them, as the loader steps through its arrays 2 MiB at a time and maps runs from 256 KiB on;
-// every further megabyte, and every further share of such inputs, costs each run fresh memory
-// and its sanitizer shadow, the most of the fuzzer's time.
+// of several steps with pumps between them, zeros given back, the mapped runs of an 8-bit
+// tail). 512 KiB reaches them: the arrays of such an 8-bit mono declaration take 1 MiB, which
+// crosses one of the loader's 2 MiB step boundaries half of the time, and a fuzzing build gives
+// back and maps stretches of a page, which a percent of the tail (the decoding's step) holds.
+// Every further share of such inputs, and larger ones, cost each run fresh memory and its
+// sanitizer shadow, the most of the fuzzer's time: at 1 MiB a large input took 20 times as
+// long as a small one.
 constexpr std::int32_t kDataCap = 1 << 14;
-constexpr std::int32_t kLargeCap = 1 << 20;
+constexpr std::int32_t kLargeCap = 1 << 19;
 
 // Names the check that failed, so that a crash found by the fuzzer says what it broke.
 void Check(bool condition, int line) {

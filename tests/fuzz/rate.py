@@ -3,7 +3,10 @@
 inputs it has run, how fast, and where its coverage and features stand; then when the coverage
 and the features last grew (where the plateau starts).
 
-Usage: tests/fuzz/rate.py FUZZER SECONDS [--seeds DIR] [--interval S] [-- FUZZER OPTIONS...]
+Usage: tests/fuzz/rate.py FUZZER SECONDS [--seeds DIR] [--keep DIR] [--interval S]
+                          [-- FUZZER OPTIONS...]
+--keep leaves the corpus the run grew in DIR (emptied first), to replay through another build:
+FUZZER -runs=0 DIR tells the coverage and features that build counts for it.
 """
 import argparse
 import os
@@ -22,13 +25,15 @@ def main():
     parser.add_argument("fuzzer")
     parser.add_argument("seconds", type=int)
     parser.add_argument("--seeds", default=os.path.join(os.path.dirname(__file__), "corpus"))
+    parser.add_argument("--keep")
     parser.add_argument("--interval", type=float, default=60)
     parser.add_argument("options", nargs="*", default=["-max_len=8192", "-timeout=20",
                                                        "-rss_limit_mb=4096"])
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="corvane-fuzz-rate-") as work:
-        corpus = os.path.join(work, "corpus")
+        corpus = args.keep or os.path.join(work, "corpus")
+        shutil.rmtree(corpus, ignore_errors=True)
         shutil.copytree(args.seeds, corpus)
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0")
         command = [args.fuzzer, f"-max_total_time={args.seconds}", "-print_final_stats=1",
