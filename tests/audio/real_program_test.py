@@ -16,6 +16,7 @@ and Pausa are clicked with xdotool, and a private server's null sink is recorded
 usage: real_program_test.py CORVANE [SCENARIO...]   exit 77 when something needed is missing
 """
 
+import contextlib
 import os
 import random
 import shutil
@@ -53,6 +54,28 @@ def wait_for(predicate, seconds):
 
 def server(*args):
     subprocess.run([SERVER, *args], check=True)
+
+
+@contextlib.contextmanager
+def x_server(screen="1024x768x24"):
+    """An Xvfb of its own for the block, on the first free display: yields that display
+    (":N"), or None when the server did not start; stops it after the block."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    try:
+        number = os.read(read_end, 16).decode().strip()
+        os.close(read_end)
+        yield ":" + number if number else None
+    finally:
+        xvfb.terminate()
+        try:
+            xvfb.wait(5)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+            xvfb.wait()
 
 
 DRIVERS = {"pulse": "pulseaudio", "pipewire": "pipewire", "pipewire-bare": "pipewire"}
@@ -245,29 +268,25 @@ def main():
         return 77
 
     work = tempfile.mkdtemp(prefix="corvane-real-")
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    display = ":" + os.read(read_end, 16).decode().strip()
-    try:
-        wav = os.path.join(work, "noise.wav")
-        source = write_noise(wav, 6)  # shorter than a run: play goes over the loop point
-        for scenario in scenarios:
-            if scenario == "bit-exact":
-                for kind in ("pulse", "pipewire"):
-                    if have[kind]:
-                        bit_exact(corvane, display, work, kind, source, wav)
-            elif scenario == "comeback" and have["pulse"]:
-                comeback(corvane, display, work, source, wav)
-            elif scenario == "no-hang" and have["pipewire"]:
-                no_hang(corvane, display, work, wav)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-        if not failures:
-            shutil.rmtree(work, ignore_errors=True)
+    with x_server() as display:
+        if display is None:
+            print("Xvfb did not start")
+            return 1
+        try:
+            wav = os.path.join(work, "noise.wav")
+            source = write_noise(wav, 6)  # shorter than a run: play goes over the loop point
+            for scenario in scenarios:
+                if scenario == "bit-exact":
+                    for kind in ("pulse", "pipewire"):
+                        if have[kind]:
+                            bit_exact(corvane, display, work, kind, source, wav)
+                elif scenario == "comeback" and have["pulse"]:
+                    comeback(corvane, display, work, source, wav)
+                elif scenario == "no-hang" and have["pipewire"]:
+                    no_hang(corvane, display, work, wav)
+        finally:
+            if not failures:
+                shutil.rmtree(work, ignore_errors=True)
     if failures:
         print(f"{len(failures)} failed; the servers' logs are in {work}")
         return 1

@@ -21,6 +21,9 @@ import tempfile
 import time
 import wave
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "audio"))
+from real_program_test import x_server  # noqa: E402
+
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 failures = []
 
@@ -59,21 +62,13 @@ def outer(corvane):
             skip(tool + " is missing")
     if not os.access(BUS_LAUNCHER, os.X_OK):
         skip("the AT-SPI bus (at-spi2-core) is missing")
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                             "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    try:
-        display = os.read(read, 64).decode().strip()
-        os.close(read)
-        if not display:
+    with x_server("1280x800x24") as display:
+        if display is None:
             skip("Xvfb did not start")
-        env = dict(os.environ, DISPLAY=":" + display, CORVANE_ATSPI_INNER="1")
+        env = dict(os.environ, DISPLAY=display, CORVANE_ATSPI_INNER="1")
         env.pop("WAYLAND_DISPLAY", None)
         return subprocess.run(["dbus-run-session", "--", sys.executable, __file__, corvane],
                               env=env, stderr=subprocess.DEVNULL, timeout=120).returncode
-    finally:
-        stop(xvfb)
 
 
 def inner(corvane):

@@ -493,36 +493,32 @@ def main():
         return 77
 
     work = tempfile.mkdtemp(prefix="corvane-win-")
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    display = ":" + os.read(read_end, 16).decode().strip()
     # winmm plays through wine's PulseAudio driver into a private server's null sink.
     sound = os.path.join(work, "sound")
     os.mkdir(sound)
-    try:
-        shared.server("start", "pulse", sound)
-        wine = Wine(display, work, {k: v for k, v in shared.server_env(sound, "pulse").items()
-                                    if k.startswith(("PULSE", "XDG_RUNTIME", "DBUS"))})
-        # Without a window manager wine draws the frame itself, so that the corner can be
-        # dragged and the caption double-clicked; for corvane.exe alone.
-        wine.run("reg", "add", r"HKCU\Software\Wine\AppDefaults\corvane.exe\X11 Driver",
-                 "/v", "Managed", "/d", "N", "/f")
-        noise = os.path.join(work, "noise.wav")
-        shared.write_noise(noise, 6)  # shorter than the play: it goes over the loop point
-        for scenario in scenarios:
-            if scenario == "form":
-                form(wine, corvane, tree_exe, work, noise)
-            elif scenario == "play":
-                play(wine, corvane, tree_exe, work, noise, sound)
-    finally:
-        shared.server("stop", sound)
-        xvfb.terminate()
-        xvfb.wait()
-        if not shared.failures:
-            shutil.rmtree(work, ignore_errors=True)
+    with shared.x_server() as display:
+        if display is None:
+            print("Xvfb did not start")
+            return 1
+        try:
+            shared.server("start", "pulse", sound)
+            wine = Wine(display, work, {k: v for k, v in shared.server_env(sound, "pulse").items()
+                                        if k.startswith(("PULSE", "XDG_RUNTIME", "DBUS"))})
+            # Without a window manager wine draws the frame itself, so that the corner can be
+            # dragged and the caption double-clicked; for corvane.exe alone.
+            wine.run("reg", "add", r"HKCU\Software\Wine\AppDefaults\corvane.exe\X11 Driver",
+                     "/v", "Managed", "/d", "N", "/f")
+            noise = os.path.join(work, "noise.wav")
+            shared.write_noise(noise, 6)  # shorter than the play: it goes over the loop point
+            for scenario in scenarios:
+                if scenario == "form":
+                    form(wine, corvane, tree_exe, work, noise)
+                elif scenario == "play":
+                    play(wine, corvane, tree_exe, work, noise, sound)
+        finally:
+            shared.server("stop", sound)
+            if not shared.failures:
+                shutil.rmtree(work, ignore_errors=True)
     if shared.failures:
         print(f"{len(shared.failures)} failed; the logs are in {work}")
         return 1
