@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/MessageOnlyWindow.h"
 #include "support/RecordingToolkit.h"
 #include "ui/StartUp.h"
 #include "wave/WaveLoader.h"
@@ -39,13 +40,7 @@ LRESULT CALLBACK ForwardingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
 class MessageWindowToolkit : public RecordingToolkit {
  public:
   MessageWindowToolkit() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ForwardingProc;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"CorvaneWinmmPlay";
-    ::RegisterClassW(&windowClass);
-    window_ = ::CreateWindowExW(0, L"CorvaneWinmmPlay", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                windowClass.hInstance, nullptr);
+    window_ = corvane::testing::CreateMessageOnlyWindow(L"CorvaneWinmmPlay", ForwardingProc);
     handle = reinterpret_cast<std::uintptr_t>(window_);
   }
   ~MessageWindowToolkit() override { ::DestroyWindow(window_); }

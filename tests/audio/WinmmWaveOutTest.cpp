@@ -14,6 +14,8 @@
 #include <array>
 #include <vector>
 
+#include "support/MessageOnlyWindow.h"
+
 namespace corvane::testing {
 namespace {
 
@@ -36,13 +38,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
 class CallbackWindow {
  public:
   CallbackWindow() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = RecordingProc;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"CorvaneWinmmTest";
-    ::RegisterClassW(&windowClass);
-    handle_ = ::CreateWindowExW(0, L"CorvaneWinmmTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                windowClass.hInstance, nullptr);
+    handle_ = CreateMessageOnlyWindow(L"CorvaneWinmmTest", RecordingProc);
     received.clear();
   }
   ~CallbackWindow() { ::DestroyWindow(handle_); }
