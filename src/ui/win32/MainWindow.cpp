@@ -19,6 +19,7 @@
 #include "ui/Layout.h"
 #include "ui/SliderToolTips.h"
 #include "ui/win32/Text.h"
+#include "ui/win32/WindowObject.h"
 #include "wave/WaveLoader.h"
 
 // Toolkit's window procedure is installed as the window's own with SetWindowLongPtrW, and the
@@ -464,13 +465,7 @@ void MainWindow::OnDropFiles(HDROP drop) {
 }
 
 LRESULT CALLBACK MainWindow::OwnProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {  // the object comes with the creation, before any other message
-    auto* created =
-        static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    created->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* window = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* window = WindowObject(hwnd, msg, lParam, &MainWindow::hwnd_);
   if (window == nullptr) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
   LRESULT result = 0;
   // Nothing thrown may cross into the system, which called this procedure.

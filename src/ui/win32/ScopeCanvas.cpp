@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "player/Failure.h"
+#include "ui/win32/WindowObject.h"
 
 namespace corvane::win32 {
 
@@ -166,13 +167,7 @@ void ScopeCanvas::Paint() {
 }
 
 LRESULT CALLBACK ScopeCanvas::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {  // the object comes with the creation, before any other message
-    auto* created =
-        static_cast<ScopeCanvas*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    created->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* canvas = reinterpret_cast<ScopeCanvas*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* canvas = WindowObject(hwnd, msg, lParam, &ScopeCanvas::hwnd_);
   if (canvas == nullptr) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
   return canvas->OnMessage(msg, wParam, lParam);
 }
