@@ -52,6 +52,14 @@ add_custom_command(OUTPUT ${corvane_staged_exe}
 add_custom_target(corvane_stage DEPENDS ${corvane_staged_exe})
 
 set(CORVANE_MSI ${PROJECT_BINARY_DIR}/corvane-${PROJECT_VERSION}-x64.msi)
+# Where a packing tool is missing, its target says which one and fails.
+function(corvane_missing_tool target tool)
+  add_custom_target(${target}
+    COMMAND ${CMAKE_COMMAND} -E echo "${tool} is missing: scripts/setup.sh windows"
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
+endfunction()
+
 set(CORVANE_ZIP_FILE ${PROJECT_BINARY_DIR}/corvane-${PROJECT_VERSION}-windows-x64.zip)
 if(CORVANE_WIXL)
   # wixl looks for the files it packs by name in its working folder.
@@ -65,10 +73,7 @@ if(CORVANE_WIXL)
   add_custom_target(corvane_msi DEPENDS ${CORVANE_MSI})
   add_dependencies(corvane_msi corvane_stage)
 else()
-  add_custom_target(corvane_msi
-    COMMAND ${CMAKE_COMMAND} -E echo "wixl is missing: scripts/setup.sh windows"
-    COMMAND ${CMAKE_COMMAND} -E false
-    VERBATIM)
+  corvane_missing_tool(corvane_msi wixl)
 endif()
 
 # The README goes in with Windows line ends, for Notepad's older versions.
@@ -88,10 +93,7 @@ if(CORVANE_ZIP)
   add_custom_target(corvane_zip DEPENDS ${CORVANE_ZIP_FILE})
   add_dependencies(corvane_zip corvane_stage)
 else()
-  add_custom_target(corvane_zip
-    COMMAND ${CMAKE_COMMAND} -E echo "zip is missing: scripts/setup.sh windows"
-    COMMAND ${CMAKE_COMMAND} -E false
-    VERBATIM)
+  corvane_missing_tool(corvane_zip zip)
 endif()
 add_custom_target(windows_packages DEPENDS corvane_msi corvane_zip)
 # Where they land, for packaging/windows/package-windows.sh.
