@@ -75,8 +75,8 @@ bool SizeFresh(std::vector<T>& values, std::size_t count, std::size_t room, std:
           (base + from * sizeof(T) + kSizingStepBytes) & ~(kHugePageBytes - 1);
       values.resize(std::min(count, static_cast<std::size_t>(end - base) / sizeof(T)));
       const std::size_t release = std::max(from, kept);
-      if (values.size() > release && (values.size() - release) * sizeof(T) >= kReleaseAtLeast)
-        ReleaseZeroPages(values.data() + release, (values.size() - release) * sizeof(T));
+      const std::size_t zeroBytes = (values.size() - std::min(values.size(), release)) * sizeof(T);
+      if (zeroBytes >= kReleaseAtLeast) ReleaseZeroPages(values.data() + release, zeroBytes);
       if (!between()) return false;
     }
     return true;
