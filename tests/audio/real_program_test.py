@@ -66,8 +66,16 @@ def x_server(screen="1024x768x24"):
                             stderr=subprocess.DEVNULL)
     os.close(write_end)
     try:
-        number = os.read(read_end, 16).decode().strip()
+        # The server writes the number and its newline apart, and dies if the pipe is closed
+        # between the two: read up to the newline, or to the end when it fails to start.
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
         os.close(read_end)
+        number = number.decode().strip()
         yield ":" + number if number else None
     finally:
         xvfb.terminate()
@@ -119,7 +127,12 @@ class Program:
         self.window = None
         found = wait_for(lambda: self._find_window(), 20)
         if not found:
-            raise RuntimeError("Corvane's window did not show")
+            status = self.process.poll()
+            if status is None:
+                self.process.kill()
+                self.process.wait()
+            raise RuntimeError(f"Corvane's window did not show (exit status {status}; "
+                               f"it wrote: {self.stderr().strip()!r})")
 
     def _find_window(self):
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Corvane$"],

@@ -121,8 +121,7 @@ class Window:
         else:
             self.process = wine.start(corvane, *args)
         self.xid = None
-        # A bound, not a speed: under wine on a loaded machine a start once took over 30 s.
-        if not shared.wait_for(self._find, 90):
+        if not shared.wait_for(self._find, 30):
             raise RuntimeError("Corvane's window did not show")
         self.state = {}
         shared.wait_for(lambda: self.read().get("visible") == 1, 10)
