@@ -16,26 +16,33 @@ if [[ "${CI:-}" == "true" ]]; then
   scripts/check-format.sh
 fi
 
-run_suite() {  # run_suite <build dir> <ctest filter or ""> <cmake args...>
-  local dir=$1 filter=$2
-  shift 2
+run_suite() {  # run_suite <build dir> <ctest filter or ""> <targets or ""> <cmake args...>
+  local dir=$1 filter=$2 targets=$3
+  shift 3
   cmake -S "$root" -B "$dir" -DCORVANE_WERROR=$werror "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  # shellcheck disable=SC2086  # the targets are a list of words
+  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
   local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
   [[ -n "$filter" ]] && args+=(-R "$filter")
   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest "${args[@]}"
 }
 
-run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_BENCH=ON
+run_suite build "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_BENCH=ON
 
 if [[ "${CI:-}" == "true" ]]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_suite build-asan "" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=address,undefined \
+    run_suite build-asan "" "" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=address,undefined \
       -DCORVANE_BUILD_APP=ON
   echo "== ThreadSanitizer (audio, the window, the program)"
+  # Only what holds the tests the filter picks (the app_ programs: their names match it too); a
+  # test the filter should pick in another program needs that program here.
+  tsan_targets="corvane app_command_line_tests app_render_tests audio_sdl_lowrate_tests
+    audio_sdl_playback_tests audio_sdl_tests audio_server_tests audio_unit_tests scope_tests
+    ui_qt_tests ui_tests"
   TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" \
     run_suite build-tsan "Audio|Sdl|BoundedWorker|Thread|Window|ScopeCanvas|Termination|app_" \
+      "$tsan_targets" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread
   if [[ -x tests/fuzz/run.sh ]]; then
     echo "== libFuzzer"
