@@ -56,6 +56,17 @@ def server(*args):
     subprocess.run([SERVER, *args], check=True)
 
 
+def stop(process):
+    """Ends a child that is still running: politely, then for good after 5 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 @contextlib.contextmanager
 def x_server(screen="1024x768x24"):
     """An Xvfb of its own for the block, on the first free display: yields that display
@@ -78,12 +89,7 @@ def x_server(screen="1024x768x24"):
         number = number.decode().strip()
         yield ":" + number if number else None
     finally:
-        xvfb.terminate()
-        try:
-            xvfb.wait(5)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-            xvfb.wait()
+        stop(xvfb)
 
 
 DRIVERS = {"pulse": "pulseaudio", "pipewire": "pipewire", "pipewire-bare": "pipewire"}

@@ -22,7 +22,7 @@ import time
 import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "audio"))
-from real_program_test import x_server  # noqa: E402
+from real_program_test import stop as stop_child, x_server  # noqa: E402
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 failures = []
@@ -46,13 +46,8 @@ def stop(process, group=False):
             os.killpg(process.pid, 15)
         except ProcessLookupError:
             pass
-    if process is not None and process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+    if process is not None:
+        stop_child(process)
 
 
 def outer(corvane):
