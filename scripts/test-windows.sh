@@ -4,9 +4,10 @@
 #   scripts/test-windows.sh [BUILD_DIR]      (build-win unless given)
 # With CORVANE_LINUX_PROGRAM set to a Linux build's corvane, also checks that both render the
 # same bytes (tests/app/render-matches.sh).
-# Installs what is missing (scripts/setup.sh windows), builds GoogleTest for Windows from
-# Debian's sources once per build folder, and runs every Windows program through
+# Installs what is missing (scripts/setup.sh windows), builds the core alone as another
+# project's subdirectory (tests/subproject), and runs every Windows program through
 # scripts/wine-run.sh in a wine prefix of its own (WINEPREFIX, /tmp/corvane-wine-UID unless set).
+# GoogleTest for Windows is built with the project from Debian's sources (tests/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,20 +30,14 @@ trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 timeout 300 wine wineboot -i </dev/null >"$dir/wineboot.log" 2>&1
 
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-gtest=$dir/gtest
-if [[ ! -f $gtest/lib/cmake/GTest/GTestConfig.cmake ]]; then
-  echo "== GoogleTest for Windows"
-  cmake -S /usr/src/googletest -B "$dir/gtest-build" --toolchain "$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$root/$gtest" >/dev/null
-  cmake --build "$dir/gtest-build" -j "$jobs" >/dev/null
-  cmake --install "$dir/gtest-build" >/dev/null
-fi
-
 echo "== Windows (MinGW-w64, tests under wine)"
 cmake -S "$root" -B "$dir" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCORVANE_WERROR=$werror \
-  -DGTest_DIR="$root/$gtest/lib/cmake/GTest" >/dev/null
+  -DCORVANE_WERROR=$werror >/dev/null
 cmake --build "$dir" -j "$jobs"
+echo "== The core alone, as another project's subdirectory"
+cmake -S tests/subproject -B "$dir/subproject" --toolchain "$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=$werror >/dev/null
+cmake --build "$dir/subproject" -j "$jobs" >/dev/null
 built=$SECONDS
 # A private PulseAudio server with a null sink, so that wine's winmm has a device and the
 # winmm backend's test plays through it rather than skipping.

@@ -10,7 +10,11 @@ dir=${1:-build-win}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/setup.sh windows
-if [[ ! -f $dir/CMakeCache.txt ]]; then
+# A folder whose configure stopped half way has a cache but nothing to build with: configure
+# it again with its own settings.
+if [[ -f $dir/CMakeCache.txt && ! -f $dir/Makefile && ! -f $dir/build.ninja ]]; then
+  cmake -S "$root" -B "$dir" >/dev/null
+elif [[ ! -f $dir/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$dir" --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 fi
