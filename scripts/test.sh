@@ -3,10 +3,19 @@
 # errors, the tests also run under AddressSanitizer + UndefinedBehaviorSanitizer and (the audio
 # and window tests, with tests/tsan.supp) ThreadSanitizer, the fuzz targets run for a bounded
 # time, and the Windows build's tests run under wine (scripts/test-windows.sh).
+#   scripts/test.sh [--quick]
+# --quick leaves out the tests labelled realtime (real sound servers, the real program, playing
+# at a device's pace: most of the run's time) and lists them at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
+quick=false
+case ${1:-} in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "test.sh: unknown option '$1' (--quick or nothing)" >&2; exit 2 ;;
+esac
 
 scripts/setup.sh test
 
@@ -24,10 +33,18 @@ run_suite() {  # run_suite <build dir> <ctest filter or ""> <targets or ""> <cma
   cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
   local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
   [[ -n "$filter" ]] && args+=(-R "$filter")
+  $quick && args+=(-LE realtime)
   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest "${args[@]}"
 }
 
 run_suite build "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_BENCH=ON
+if $quick; then
+  # Their names without the parameter's bytes that GoogleTest appends.
+  mapfile -t left_out < <(ctest --test-dir build -N -L realtime |
+    sed -n -e 's/  # GetParam() = .*//' -e 's/^ *Test *#[0-9]*: //p')
+  echo "== --quick left out ${#left_out[@]} tests labelled realtime (scripts/test.sh runs them):"
+  printf '  %s\n' "${left_out[@]}"
+fi
 
 if [[ "${CI:-}" == "true" ]]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
