@@ -5,7 +5,8 @@
 #     test     also the test, benchmark and fuzzing tools
 #     package  also what builds and checks the Debian package
 #     windows  the MinGW-w64 cross compiler, wine and GoogleTest's sources (scripts/test-windows.sh),
-#              wixl and zip (packaging/windows/package-windows.sh)
+#              wixl and zip (packaging/windows/package-windows.sh), msitools' msiinfo and
+#              msiextract (packaging/windows/check-msi.sh)
 set -euo pipefail
 
 purpose=${1:-run}
@@ -21,7 +22,7 @@ case $purpose in
   # The -posix compilers: the -win32 ones have no std::thread, and would take over the
   # unsuffixed names once installed.
   windows) packages=(cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine
-                    wixl zip) ;;
+                    wixl zip msitools) ;;
   *) echo "setup.sh: unknown purpose '$purpose' (run, test, package or windows)" >&2; exit 2 ;;
 esac
 # sox, Xvfb, ImageMagick, xdotool and ffmpeg only serve the side-by-side measurements and
