@@ -28,8 +28,9 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
 
   // This thread runs the window procedure that refills the device's ring. Asked before Qt
-  // starts its own threads, which then serve the window at the same priority.
-  if (!corvane::RaiseThreadPriority()) corvane::SayPriorityRefused();
+  // starts its own threads, which then serve the window at the same priority. A refusal is
+  // said at the first Play, where it can matter, not at every start.
+  if (!corvane::RaiseThreadPriority()) corvane::SayAtFirstPlay(corvane::SayPriorityRefused);
   int qtArgc = 1;  // the arguments are ours, already read: Qt gets only the program's name
   corvane::HoldQtStartMessages();  // no display: our words and status 1, not Qt's abort
   QApplication app(qtArgc, argv);
