@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +51,7 @@ int main(int argc, char* argv[]) {
       corvane::RunStartUp();  // once, before the window is first shown
       window.show();
       if (!command.file.empty())  // once the window is up, so that the load shows its progress
-        QTimer::singleShot(0, &window, [&window, &command] { window.OpenFile(command.file); });
+        window.OpenOnceShown(command.file);
       status = QApplication::exec();
 
       // The window is closed. A device left open would keep SDL's audio thread posting to a
