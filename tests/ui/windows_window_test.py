@@ -170,6 +170,8 @@ class Window:
 
     def hover(self, ident):
         """Rests the mouse on a control, as for a tooltip; returns the tip that shows, if any."""
+        # A slider's value shown beside its thumb after a key goes by itself first.
+        shared.wait_for(lambda: self.read() and not self.state.get("tips"), 5)
         left, top, right, bottom = self.control(ident)["rect"]
         _, _, _, _, side, caption = self.frame()
         for step in range(4):  # a few small moves inside it, then still
@@ -337,7 +339,7 @@ def form(wine, corvane, tree_exe, work, noise):
           f"form: a float file's AudioFormat box is marked, its tip says how it is read ({tip!r})")
     # A tag of control bytes shows each as its symbol, four characters as read; the status bar's
     # tip names the file and its length.
-    nul = os.path.join(work, "nul.wav")
+    nul = os.path.join(work, "tag.wav")  # not nul.wav: NUL is a device on Windows
     write_float_file(nul, tag=b"\0\0fa")
     window.keys("ctrl+o")
     window.type_into_dialog(windows_path(nul))
@@ -347,7 +349,7 @@ def form(wine, corvane, tree_exe, work, noise):
           f"form: a NUL in a tag shows as a symbol ({window.control(TEXT + 11)['text']!r}, "
           f"{window.status()!r}, {window.state.get('dialogs')})")
     tip = window.hover(STATUS)
-    check(tip == "nul.wav, durata 0:00,0",
+    check(tip == "tag.wav, durata 0:00,0",
           f"form: the status bar's tip names the file and its length ({tip!r})")
 
     # Resized by its corner, then narrower than the picture can follow, then maximized.
