@@ -231,6 +231,8 @@ def write_float_file(path, tag=b"data"):
 
 
 def form(wine, corvane, tree_exe, work, noise):
+    # No folder remembered: the first Apri opens in the user's Music folder.
+    wine.run("reg", "delete", r"HKCU\Software\Corvane\Corvane\dialog", "/f")
     window = Window(wine, corvane, tree_exe)
     state = window.read()
     check(state.get("title") == "Corvane" and state.get("inner") == [704, 391],
@@ -271,6 +273,8 @@ def form(wine, corvane, tree_exe, work, noise):
     dialog = (window.state.get("dialogs") or [{}])[0]
     check("Audio wave" in dialog.get("texts", []), f"form: the open dialog lists Audio wave "
           f"first ({dialog.get('title')!r}: {dialog.get('texts')})")
+    check("Music" in dialog.get("texts", []) or "Musica" in dialog.get("texts", []),
+          f"form: with no folder remembered the dialog opens in Music ({dialog.get('texts')})")
     window.type_into_dialog(windows_path(noise))
     loaded = window.wait_status("File caricato")
     shown = lambda: [window.control(TEXT + n)["text"] for n in (0, 6, 7)]  # noqa: E731
@@ -339,10 +343,10 @@ def form(wine, corvane, tree_exe, work, noise):
           f"form: a float file's AudioFormat box is marked, its tip says how it is read ({tip!r})")
     # A tag of control bytes shows each as its symbol, four characters as read; the status bar's
     # tip names the file and its length.
-    nul = os.path.join(work, "tag.wav")  # not nul.wav: NUL is a device on Windows
-    write_float_file(nul, tag=b"\0\0fa")
+    tagged = os.path.join(work, "tag.wav")  # not nul.wav: NUL is a device on Windows
+    write_float_file(tagged, tag=b"\0\0fa")
     window.keys("ctrl+o")
-    window.type_into_dialog(windows_path(nul))
+    window.type_into_dialog(windows_path(tagged))
     window.wait_status("File caricato")
     shared.wait_for(lambda: window.read() and window.control(TEXT + 11)["text"] != "data", 10)
     check(window.control(TEXT + 11)["text"] == "\u2400\u2400fa",
