@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and launches Corvane.
+# Sets up, builds and launches Corvane. Run from any folder: the arguments are passed on as
+# they were typed, so a relative FILE means the file in the folder the script was started in.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh run
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target corvane
-exec build/src/app/corvane "$@"
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh" run
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$(nproc 2>/dev/null || echo 2)" --target corvane
+exec "$root/build/src/app/corvane" "$@"

@@ -17,7 +17,9 @@ case $purpose in
                    clang-format desktop-file-utils
                    # the sound servers the sound tests run, and the real window they drive
                    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
-                   xvfb xdotool python3) ;;
+                   xvfb xdotool python3
+                   # the desktop's real-time kit, which grants the window thread its priority
+                   rtkit python3-dbus python3-gi) ;;
   package) packages+=(dpkg-dev file appstream desktop-file-utils lintian) ;;
   # The -posix compilers: the -win32 ones have no std::thread, and would take over the
   # unsuffixed names once installed.

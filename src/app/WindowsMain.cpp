@@ -53,7 +53,8 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
 
   // This thread runs the window procedure that refills the device's ring.
-  if (!corvane::RaiseThreadPriority()) corvane::SayPriorityRefused();
+  // A refusal is said at the first Play, where it can matter, not at every start.
+  if (!corvane::RaiseThreadPriority()) corvane::SayAtFirstPlay(corvane::SayPriorityRefused);
   // The open dialog and the accessible names are COM objects of this thread.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +27,9 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
 
   // This thread runs the window procedure that refills the device's ring. Asked before Qt
-  // starts its own threads, which then serve the window at the same priority.
-  if (!corvane::RaiseThreadPriority()) corvane::SayPriorityRefused();
+  // starts its own threads, which then serve the window at the same priority. A refusal is
+  // said at the first Play, where it can matter, not at every start.
+  if (!corvane::RaiseThreadPriority()) corvane::SayAtFirstPlay(corvane::SayPriorityRefused);
   int qtArgc = 1;  // the arguments are ours, already read: Qt gets only the program's name
   corvane::HoldQtStartMessages();  // no display: our words and status 1, not Qt's abort
   QApplication app(qtArgc, argv);
@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
       corvane::RunStartUp();  // once, before the window is first shown
       window.show();
       if (!command.file.empty())  // once the window is up, so that the load shows its progress
-        QTimer::singleShot(0, &window, [&window, &command] { window.OpenFile(command.file); });
+        window.OpenOnceShown(command.file);
       status = QApplication::exec();
 
       // The window is closed. A device left open would keep SDL's audio thread posting to a

@@ -1,9 +1,13 @@
 #include "audio/Playback.h"
 
+#include <string>
+#include <utility>
+
 #include "audio/BufferRing.h"
 #include "audio/WaveOut.h"
 #include "player/Checked.h"
 #include "player/Failure.h"
+#include "player/LoadedFile.h"
 #include "player/PlayerState.h"
 #include "ui/Toolkit.h"
 
@@ -11,11 +15,23 @@ namespace corvane {
 
 namespace {
 
-// The byte rate has no 32-bit result for an absurd SampleRate. Opening with a made-up rate
-// would only fail later and silently, so the device stays closed and the user is told why
-// (if the status bar fails too, nothing else can show it).
-void ReportUnopenable(const Failure& failure) {
-  Swallowed([&] { CurrentToolkit().SetStatusText(failure.what()); });
+void (*firstPlayNotice)() = nullptr;
+
+// What the window is told when Play cannot open the device: the file and the cause, as a
+// failed load says them. Nothing else would tell why Play stays silent.
+void ReportUnopenable(const std::string& cause) {
+  const LoadedFile& file = CurrentFile();
+  const std::string text =
+      file.Path.empty()
+          ? std::string("Nessun file caricato: scegli un file con Apri")
+          : "Impossibile riprodurre il file \"" + FileNameOf(file.Path) + "\": " + cause;
+  // If the status bar fails too, nothing else can show it.
+  Swallowed([&] { CurrentToolkit().SetStatusText(text); });
+}
+
+std::string RateText(std::int32_t sampleRate) {
+  return "il dispositivo audio non accetta " + std::to_string(sampleRate) +
+         " Hz (SampleRate del file)";
 }
 
 void OpenDevice() {
@@ -27,14 +43,23 @@ void OpenDevice() {
   try {
     format.nAvgBytesPerSec = static_cast<std::uint32_t>(Mul32(sampleRate, 4));
   } catch (...) {
-    ReportUnopenable(CurrentFailure());
+    // No 32-bit byte rate for an absurd SampleRate (a text file's header, say): opening with
+    // a made-up one would only fail later and silently, so the device stays closed.
+    ReportUnopenable("SampleRate " + std::to_string(sampleRate) +
+                     " Hz, troppo alto: SampleRate × 4 va in " + CurrentFailure().what());
     return;
   }
   format.nBlockAlign = 4;
   format.wBitsPerSample = 16;
   format.cbSize = 0;
   const WindowHandle window = CurrentToolkit().Handle();
-  waveOutOpen(&Player().DeviceHandle, WAVE_MAPPER, &format, window, 0, CALLBACK_WINDOW);
+  const MMRESULT opened =
+      waveOutOpen(&Player().DeviceHandle, WAVE_MAPPER, &format, window, 0, CALLBACK_WINDOW);
+  // Only told, never acted on: the steps after the open run whatever it said.
+  if (Player().DeviceHandle == 0)
+    ReportUnopenable(opened == WAVERR_BADFORMAT
+                         ? RateText(sampleRate)
+                         : std::string("nessun dispositivo audio disponibile"));
 }
 
 void PrepareSlots() {
@@ -85,7 +110,13 @@ bool StopPlayback() {
 
 // The commands run from button clicks: a failure of the window itself must not reach the
 // toolkit's event handling.
-void PlayCommand() { Swallowed(StartPlayback); }
+void PlayCommand() {
+  Swallowed(StartPlayback);
+  if (Player().DeviceHandle != 0 && firstPlayNotice != nullptr)
+    std::exchange(firstPlayNotice, nullptr)();
+}
+
+void SayAtFirstPlay(void (*notice)()) { firstPlayNotice = notice; }
 
 void PauseCommand() { Swallowed(StopPlayback); }
 

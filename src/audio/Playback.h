@@ -12,4 +12,8 @@ void PlayCommand();
 void PauseCommand();
 void StopCommand();
 
+/// `notice` runs once, after the first Play that opens the device; nullptr forgets it. For
+/// what only matters once something plays (a priority the system refused).
+void SayAtFirstPlay(void (*notice)());
+
 }  // namespace corvane

@@ -8,22 +8,26 @@
 
 namespace corvane {
 
-namespace {
-
-// (offset - value) / divisor: the integer difference checked, the quotient in double and
-// rounded once, when it is stored in its float field.
-float MapSlider(SliderId slider, std::int32_t offset, double divisor) {
-  const std::int32_t difference = Sub32(offset, CurrentToolkit().ReadSlider(slider));
-  return StoreFloat(DivideChecked(static_cast<double>(difference), divisor));
+float SliderParameter(SliderId slider, std::int32_t position) {
+  // (offset - position) / divisor: the integer difference checked, the quotient in double and
+  // rounded once, as it is stored in its float field.
+  const bool cutoff = slider == SliderId::slCF;
+  const std::int32_t difference = Sub32(cutoff ? 101 : 100, position);
+  return StoreFloat(DivideChecked(static_cast<double>(difference), cutoff ? 15000.0 : 100.0));
 }
 
-}  // namespace
+void ApplyCutoff() {
+  Player().Resistance =
+      SliderParameter(SliderId::slCF, CurrentToolkit().ReadSlider(SliderId::slCF));
+}
 
-void ApplyCutoff() { Player().Resistance = MapSlider(SliderId::slCF, 101, 15000.0); }
+void ApplyLowGain() {
+  Player().LowGain = SliderParameter(SliderId::slPL, CurrentToolkit().ReadSlider(SliderId::slPL));
+}
 
-void ApplyLowGain() { Player().LowGain = MapSlider(SliderId::slPL, 100, 100.0); }
-
-void ApplyHighGain() { Player().HighGain = MapSlider(SliderId::slPH, 100, 100.0); }
+void ApplyHighGain() {
+  Player().HighGain = SliderParameter(SliderId::slPH, CurrentToolkit().ReadSlider(SliderId::slPH));
+}
 
 void ApplySliders() {
   ApplyLowGain();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dsp/Cutoff.h"
+#include "dsp/FilterControls.h"
 #include "player/PlayerState.h"
 
 namespace corvane {
@@ -18,11 +19,11 @@ std::string ItalianNumber(long long value) {
   return value < 0 ? "-" + digits : digits;
 }
 
-std::string CutoffToolTip() {
+std::string CutoffToolTip(float resistance) {
   // The record holds 0 before any file, and a file that says 0 cannot play: show what the
   // slider means at the usual rate.
   const std::int32_t rate = Player().Header.SampleRate != 0 ? Player().Header.SampleRate : 44100;
-  const Cutoff cutoff = LowBandCutoff(Player().Resistance, rate);
+  const Cutoff cutoff = LowBandCutoff(resistance, rate);
   switch (cutoff.Kind) {
     case CutoffKind::Frequency:
       return "Frequenza di taglio: " + ItalianNumber(std::lround(cutoff.Hertz)) + " Hz";
@@ -35,19 +36,34 @@ std::string CutoffToolTip() {
 }
 
 std::string GainToolTip(const std::string& band, float gain) {
-  return band + ": " + std::to_string(std::lround(double{gain} * 100.0)) + "%";
+  return band + ": " + std::to_string(GainPercent(gain)) + "%";
 }
 
 }  // namespace
 
+long GainPercent(float gain) { return std::lround(double{gain} * 100.0); }
+
 std::string SliderToolTip(SliderId slider) {
   switch (slider) {
     case SliderId::slCF:
-      return CutoffToolTip();
+      return CutoffToolTip(Player().Resistance);
     case SliderId::slPL:
       return GainToolTip("Guadagno dei bassi", Player().LowGain);
     case SliderId::slPH:
       return GainToolTip("Guadagno degli acuti", Player().HighGain);
+  }
+  return {};
+}
+
+std::string SliderToolTipAt(SliderId slider, std::int32_t position) {
+  const float value = SliderParameter(slider, position);
+  switch (slider) {
+    case SliderId::slCF:
+      return CutoffToolTip(value);
+    case SliderId::slPL:
+      return GainToolTip("Guadagno dei bassi", value);
+    case SliderId::slPH:
+      return GainToolTip("Guadagno degli acuti", value);
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include "audio/BufferRing.h"
 #include "player/Checked.h"
 #include "player/Failure.h"
+#include "player/LoadedFile.h"
 #include "player/PlayerState.h"
 #include "ui/Toolkit.h"
 #include "wave/HeaderMarks.h"
@@ -227,23 +228,13 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
   return Outcome::Finished;
 }
 
-/// The last path component: what the user chose, without the folders.
-std::string FileName(const std::string& path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("/\\");
-#else
-  const std::size_t slash = path.rfind('/');
-#endif
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 /// The description of a failed load: the kind's words first, then the file and, where the
 /// step knew it, the field and value that caused it. A file that cannot be opened or read is
 /// already named by its own text.
 std::string LoadFailureText(const Failure& failure, const std::string& path,
                             const std::string& cause) {
   if (failure.Kind() == FailureKind::FileOpen) return failure.what();
-  return std::string(failure.what()) + " (file \"" + FileName(path) + "\"" +
+  return std::string(failure.what()) + " (file \"" + FileNameOf(path) + "\"" +
          (cause.empty() ? "" : ": " + cause) + ")";
 }
 
@@ -259,6 +250,8 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
               std::int32_t& dataByteCount, std::vector<std::int16_t>& leftSamples,
               std::vector<std::int16_t>& rightSamples, std::int32_t& frameCount) {
   const std::uint64_t generation = ++loadGeneration;
+  // From here on the player's arrays are this file's, whatever the load comes to.
+  if (&header == &Player().Header) CurrentFile() = {path, false};
   WaveFile file;
   std::string cause;  // the field and value behind the step that runs, for a failure's text
   try {
@@ -272,6 +265,7 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
     for (const HeaderMark& mark : HeaderMarks(header))
       CurrentToolkit().MarkBox(mark.box, HeaderMarkToolTip(mark));
     CurrentToolkit().SetStatusText("File caricato");
+    if (&header == &Player().Header) CurrentFile() = {path, true};
   } catch (...) {
     CloseWaveFile(file);
     // A failure that surfaces from a pump in which a newer load ran belongs to nobody.

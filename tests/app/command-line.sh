@@ -59,3 +59,24 @@ env -u WAYLAND_DISPLAY DISPLAY=:97 QT_QPA_PLATFORM=xcb "$program" >"$out" 2>"$er
 [[ $status == 1 ]] || fail "DISPLAY=:97: status $status, not 1"
 grep -q 'DISPLAY=:97 non risponde' "$err" || fail "DISPLAY=:97: the display tried is not named"
 echo "ok"
+
+# scripts/run.sh, started from another folder, passes a relative FILE as typed there. The copy
+# of the script sits in a checkout of its own whose set-up and build do nothing and whose built
+# program is this one.
+here=$(cd "$(dirname "$0")" && pwd)
+checkout=$(mktemp -d) work=$(mktemp -d)
+trap 'rm -f "$out" "$err"; rm -rf "$checkout" "$work"' EXIT
+mkdir -p "$checkout/scripts" "$checkout/build/src/app" "$checkout/bin"
+cp "$here/../../scripts/run.sh" "$checkout/scripts/run.sh"
+printf '#!/bin/sh\nexit 0\n' >"$checkout/scripts/setup.sh"
+printf '#!/bin/sh\nexit 0\n' >"$checkout/bin/cmake"
+chmod +x "$checkout/scripts/setup.sh" "$checkout/bin/cmake"
+ln -s "$(cd "$(dirname "$program")" && pwd)/$(basename "$program")" "$checkout/build/src/app/corvane"
+# 8000 Hz, stereo, 16 bits, one frame.
+printf 'RIFF\050\000\000\000WAVEfmt \020\000\000\000\001\000\002\000\100\037\000\000\000\175\000\000\004\000\020\000data\004\000\000\000\001\000\002\000' \
+  >"$work/in.wav"
+status=0
+(cd "$work" && PATH="$checkout/bin:$PATH" "$checkout/scripts/run.sh" --render in.wav out.wav \
+  --blocks 1) >"$out" 2>"$err" || status=$?
+[[ $status == 0 ]] || fail "run.sh with relative paths: status $status"
+[[ -s $work/out.wav ]] || fail "run.sh: out.wav not written in the folder it was started in"

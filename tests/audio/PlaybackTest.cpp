@@ -7,6 +7,7 @@
 
 #include "audio/BufferRing.h"
 #include "audio/Playback.h"
+#include "player/LoadedFile.h"
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
 #include "support/RecordingWaveOut.h"
@@ -44,6 +45,8 @@ class AudioPlaybackTest : public ::testing::Test {
   Calls log;
   RecordingWaveOut backend{log};
   BackendScope installed{backend};
+  void SetUp() override { CurrentFile() = {}; }
+  void TearDown() override { CurrentFile() = {}; }
 };
 
 TEST_F(AudioPlaybackTest, PlayOpensPreparesAndQueuesTheFourSlotsOfSilence) {
@@ -156,6 +159,7 @@ TEST_F(AudioPlaybackTest, FormatIsAlwaysSixteenBitStereoAtTheFileRate) {
 // the user reads why, and the rest of Play runs against the closed handle as after any
 // failed open.
 TEST_F(AudioPlaybackTest, RateWithoutByteRateLeavesTheDeviceClosedAndSaysSo) {
+  CurrentFile() = {"/home/anna/LEGGIMI.md", true};  // a text file's header, read as a WAV's
   for (std::int32_t rate : {536870912, -536870913, 2147483647}) {
     SCOPED_TRACE(rate);
     log.clear();
@@ -163,7 +167,9 @@ TEST_F(AudioPlaybackTest, RateWithoutByteRateLeavesTheDeviceClosedAndSaysSo) {
     Player().Header.SampleRate = rate;
     EXPECT_TRUE(StartPlayback());
     EXPECT_EQ(Player().DeviceHandle, 0u);
-    EXPECT_EQ(scope.toolkit().status, "Overflow");
+    EXPECT_EQ(scope.toolkit().status, "Impossibile riprodurre il file \"LEGGIMI.md\": SampleRate " +
+                                          std::to_string(rate) +
+                                          " Hz, troppo alto: SampleRate × 4 va in Overflow");
     Calls expected = OpenPrepareQueue("0");
     expected.erase(expected.begin());
     EXPECT_EQ(log, expected);
@@ -176,6 +182,53 @@ TEST_F(AudioPlaybackTest, FailedOpenStillPreparesAndQueuesOnTheClosedHandle) {
   EXPECT_TRUE(StartPlayback());
   EXPECT_EQ(log, OpenPrepareQueue("0"));
   EXPECT_EQ(Player().DeviceHandle, 0u);
+}
+
+// A Play that leaves the device closed says why in the status bar, naming the file; one that
+// opens it leaves the status to the device's notifications.
+TEST_F(AudioPlaybackTest, PlayThatCannotOpenSaysWhyAndNamesTheFile) {
+  struct Case {
+    const char* path;
+    std::int32_t sampleRate;
+    MMRESULT answer;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"", 0, WAVERR_BADFORMAT, "Nessun file caricato: scegli un file con Apri"},
+      {"/musica/voce.wav", 30, WAVERR_BADFORMAT,
+       "Impossibile riprodurre il file \"voce.wav\": il dispositivo audio non accetta 30 Hz "
+       "(SampleRate del file)"},
+      {"voce.wav", 44100, MMSYSERR_BADDEVICEID,
+       "Impossibile riprodurre il file \"voce.wav\": nessun dispositivo audio disponibile"},
+      {"/musica/voce.wav", 44100, MMSYSERR_NOERROR, "prima"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    CurrentFile() = {c.path, true};
+    Player().Header.SampleRate = c.sampleRate;
+    Player().DeviceHandle = 0;
+    backend.result = c.answer;
+    scope.toolkit().status = "prima";
+    PlayCommand();
+    EXPECT_EQ(scope.toolkit().status, c.status);
+  }
+}
+
+int noticesSaid = 0;
+
+TEST_F(AudioPlaybackTest, FirstPlayNoticeIsSaidOnceAtThePlayThatOpens) {
+  noticesSaid = 0;
+  SayAtFirstPlay([] { ++noticesSaid; });
+  Player().Header.SampleRate = 44100;
+  backend.result = MMSYSERR_BADDEVICEID;
+  PlayCommand();  // nothing plays: not yet
+  EXPECT_EQ(noticesSaid, 0);
+  backend.result = MMSYSERR_NOERROR;
+  PlayCommand();
+  PauseCommand();
+  PlayCommand();
+  EXPECT_EQ(noticesSaid, 1);
+  SayAtFirstPlay(nullptr);
 }
 
 TEST_F(AudioPlaybackTest, SecondPlayQueuesTheSlotsAsTheyAreWithoutProcessing) {

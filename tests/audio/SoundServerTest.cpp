@@ -233,7 +233,9 @@ TEST_F(SoundServerTest, APlayAfterTheServerHasStartedFindsIt) {
   PlayCommand();
   EXPECT_EQ(Player().DeviceHandle, 0u);
   Deliver();
-  EXPECT_EQ(toolkit().status, "File caricato");  // nothing claims to play
+  // Nothing claims to play: the status says why not.
+  EXPECT_EQ(toolkit().status,
+            "Impossibile riprodurre il file \"tone.wav\": nessun dispositivo audio disponibile");
 
   server.Start();
   PlayCommand();
@@ -256,7 +258,9 @@ TEST_F(SoundServerTest, PipeWireWithoutItsSessionManagerCannotFreezeTheWindow) {
     StopCommand();
   }
   Deliver();
-  EXPECT_EQ(toolkit().status, "File caricato");  // nothing claims to play
+  // Nothing claims to play: the status says why not.
+  EXPECT_EQ(toolkit().status,
+            "Impossibile riprodurre il file \"tone.wav\": nessun dispositivo audio disponibile");
 }
 
 }  // namespace

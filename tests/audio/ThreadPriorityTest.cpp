@@ -55,5 +55,25 @@ TEST(ThreadPriority, AnUnprivilegedProcessIsRefusedAndKeepsItsPriority) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: granted, 2: refused but changed, 3: no drop";
 }
 
+// Where the desktop runs its real-time kit (rtkit), a user without the right to lower a nice
+// value is granted the priority through it, over D-Bus. Run by tests/audio/rtkit-priority.sh,
+// which starts the kit on a system bus of its own and this test as an unprivileged user.
+TEST(ThreadPriority, TheDesktopsRealtimeKitGrantsItWhereItRuns) {
+  if (std::getenv("CORVANE_RTKIT_BUS") == nullptr)
+    GTEST_SKIP() << "run by tests/audio/rtkit-priority.sh";
+  rlimit nice{};
+  ASSERT_EQ(getrlimit(RLIMIT_NICE, &nice), 0);
+  ASSERT_EQ(nice.rlim_cur, 0u) << "the nice value must be out of reach by itself";
+  int before = 0, after = 0;
+  bool granted = false;
+  std::thread([&] {
+    before = NiceOfThisThread();
+    granted = RaiseThreadPriority();
+    after = NiceOfThisThread();
+  }).join();
+  EXPECT_TRUE(granted);
+  EXPECT_LT(after, before);
+}
+
 }  // namespace
 }  // namespace corvane

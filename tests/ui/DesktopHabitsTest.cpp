@@ -12,21 +12,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "QtSupport.h"
 #include "player/Failure.h"
+#include "player/LoadedFile.h"
 #include "player/PlayerState.h"
 #include "support/WaveFixture.h"
 #include "ui/StartUp.h"
@@ -47,6 +52,7 @@ class DesktopHabitsTest : public ::testing::Test {
 
   void SetUp() override {
     Player() = {};
+    CurrentFile() = {};
     SetToolkit(&window);
     window.openDialog = [this] {
       ++dialogs;
@@ -119,6 +125,37 @@ TEST_F(DesktopHabitsTest, OneDroppedLocalFileOpensAndAnythingElseIsRefused) {
   EXPECT_EQ(dialogs, 0);
 }
 
+// Where the first Apri opens when nothing is remembered: the music folder, else home.
+QString FolderBeforeAnyFile() {
+  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  return QFileInfo(music).isDir() ? music : QDir::homePath();
+}
+
+// With an empty configuration the first Apri opens in the user's music folder, as the XDG
+// user folders name it, or in the home folder where there is none; never where the program
+// was started.
+TEST_F(DesktopHabitsTest, WithNothingRememberedTheDialogOpensInTheMusicFolderOrHome) {
+  testing::TempDir home;
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / "config").string()));
+  QSettings(QStringLiteral("Corvane"), QStringLiteral("Corvane")).remove("dialog/lastFolder");
+  const QString homePath = QString::fromStdString(home.path().string());
+
+  EXPECT_EQ(window.DialogFolder(), homePath) << "no music folder: home";
+  std::filesystem::create_directories(home.path() / "config");
+  std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Musica\"\n";
+  EXPECT_EQ(window.DialogFolder(), homePath) << "named but not there: home";
+  std::filesystem::create_directories(home.path() / "Musica");
+  EXPECT_EQ(window.DialogFolder(), homePath + "/Musica");
+
+  qputenv("HOME", oldHome);
+  if (oldConfig.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
 TEST_F(DesktopHabitsTest, TheDialogOpensInTheFolderOfTheLastFileInThisSessionAndTheNext) {
   const std::string first = WriteWave("uno.wav", 44100);
   window.OpenFile(first);
@@ -145,7 +182,7 @@ TEST_F(DesktopHabitsTest, TheDialogOpensInTheFolderOfTheLastFileInThisSessionAnd
   const QString gone = QString::fromStdString(other.path().string());
   EXPECT_EQ(window.DialogFolder(), gone);
   std::filesystem::remove_all(other.path());
-  EXPECT_TRUE(window.DialogFolder().isEmpty());
+  EXPECT_EQ(window.DialogFolder(), FolderBeforeAnyFile());
 
   // A file chosen in the dialog moves it as well.
   window.openDialog = [this] { return QString::fromStdString(WriteWave("due.wav", 8000)); };
@@ -262,6 +299,94 @@ TEST_F(DesktopHabitsTest, SlidersDescribeTheirValuesAsTheTooltipsDoKeptCurrent) 
   Player().HighGain = 0.25f;
   window.slPH->setFocus();
   EXPECT_EQ(Read(window.slPH, QAccessible::Description), "Guadagno degli acuti: 25%");
+}
+
+// The gains' position 0 is at the top, at full gain: a reader hears the gain in percent, and
+// setting a percent moves the thumb to it.
+TEST_F(DesktopHabitsTest, AScreenReaderHearsEachGainInPercent) {
+  for (QSlider* slider : {window.slPL, window.slPH}) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->valueInterface(), nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Slider);
+    EXPECT_EQ(face->text(QAccessible::Name), slider->accessibleName());
+    for (const auto& [position, percent] : {std::pair{0, 100}, {37, 63}, {100, 0}}) {
+      slider->setValue(position);
+      EXPECT_EQ(face->valueInterface()->currentValue().toInt(), percent);
+      EXPECT_EQ(face->text(QAccessible::Value), QString::number(percent) + "%");
+    }
+    EXPECT_EQ(face->valueInterface()->maximumValue().toInt(), 100);
+    face->valueInterface()->setCurrentValue(25);
+    EXPECT_EQ(slider->value(), 75);
+  }
+}
+
+// The status bar's own text stays the player's; its tooltip and its description name the
+// file that is loaded and its length.
+TEST_F(DesktopHabitsTest, TheStatusBarTellsWhichFileIsLoadedAndHowLong) {
+  EXPECT_EQ(window.SB1->toolTip(), "Nessun file caricato");
+  testing::WaveSpec spec;
+  spec.sampleRate = 8000;
+  spec.data = std::vector<std::uint8_t>(4 * 12000, 0);  // 12000 frames: 1.5 s
+  window.OpenFile(dir.Write("voce.wav", spec));
+  EXPECT_EQ(window.Panel1->text(), "File caricato");
+  EXPECT_EQ(window.SB1->toolTip(), "voce.wav, durata 0:01,5");
+  EXPECT_EQ(Read(window.SB1, QAccessible::Description), "voce.wav, durata 0:01,5");
+  // A refused load says so; Apri updates it as a file named at start does.
+  window.openDialog = [this] {
+    return QString::fromStdString((dir.path() / "manca.wav").string());
+  };
+  window.cmdApri->click();
+  EXPECT_EQ(window.SB1->toolTip(), "manca.wav: caricamento non riuscito");
+}
+
+// Dragged, a slider shows beside its thumb what letting go will give, though nothing is
+// applied yet; a key step shows the value it applied.
+TEST_F(DesktopHabitsTest, ASliderShowsItsTooltipBesideTheThumbWhileDraggedAndAfterAKey) {
+  window.show();
+  RunStartUp();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.slPL->setSliderDown(true);
+  window.slPL->setSliderPosition(40);  // the drag's way: sliderMoved, no valueChanged
+  EXPECT_EQ(QToolTip::text(), "Guadagno dei bassi: 60%");
+  EXPECT_EQ(Player().LowGain, 1.0f);
+  EXPECT_TRUE(QToolTip::isVisible());
+  // Beside the slider, not wherever the pointer happens to be.
+  QWidget* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (QByteArray(w->metaObject()->className()) == "QTipLabel" && w->isVisible()) tip = w;
+  ASSERT_NE(tip, nullptr);
+  const QRect near(window.slPL->mapToGlobal(QPoint(-40, -40)), window.slPL->size() + QSize(80, 80));
+  EXPECT_TRUE(near.contains(tip->pos())) << tip->x() << "," << tip->y();
+  window.slPL->setSliderDown(false);
+
+  window.slCF->setFocus();
+  QTest::keyClick(window.slCF, Qt::Key_Right);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), window.slCF->toolTip());
+  EXPECT_EQ(QToolTip::text(), "Frequenza di taglio: 96 Hz");
+  QToolTip::hideText();
+}
+
+// A failure's box for a file named at start opens over the window, once the window is on
+// the screen, not at the screen's corner.
+TEST_F(DesktopHabitsTest, TheErrorBoxForAFileNamedAtStartOpensOverTheWindow) {
+  window.messageBox = nullptr;  // the real box
+  window.move(400, 300);
+  window.show();
+  QPoint centre(-1, -1);
+  QTimer watch;  // looks for the box from inside its own event loop
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    centre = box->frameGeometry().center();
+    box->accept();
+  });
+  watch.start(10);
+  window.OpenOnceShown((dir.path() / "manca.wav").string());
+  ASSERT_TRUE(PumpUntil([&] { return centre != QPoint(-1, -1); }));
+  EXPECT_TRUE(window.frameGeometry().contains(centre))
+      << centre.x() << "," << centre.y() << " outside the window";
 }
 
 TEST_F(DesktopHabitsTest, HeaderBoxesSayTheyShowTheLoadedFilesHeaderAndKeepTheirTooltips) {

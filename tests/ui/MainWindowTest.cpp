@@ -449,6 +449,9 @@ TEST_F(MainWindowTest, TextsAreShownAsUtf8OrElseInTheEightBitCharacterSet) {
   EXPECT_EQ(window.Text[0]->text(), QString::fromUtf8("WAV\u00E9"));
   window.SetStatusText("Non \xC3\xA8 un file");  // UTF-8 for "è"
   EXPECT_EQ(window.Panel1->text(), QString::fromUtf8("Non \u00E8 un file"));
+  // A control byte shows as its symbol: a float file's Subchunk2ID keeps its four characters.
+  window.SetBoxText(12, std::string("\0\0fa", 4));
+  EXPECT_EQ(window.Text[11]->text(), QString::fromUtf8("\u2400\u2400fa"));
   window.SetBoxText(13, "44");
   EXPECT_EQ(window.Text[12]->text(), "44");
   EXPECT_THROW(window.SetBoxText(0, "x"), Failure);

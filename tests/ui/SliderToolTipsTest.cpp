@@ -44,5 +44,17 @@ TEST(SliderToolTips, SayTheCutoffAtTheFileRateAndTheGainsInPercent) {
   EXPECT_EQ(SliderToolTip(SliderId::slPH), "Guadagno degli acuti: 0%");
 }
 
+// A position on its way says what it will map to once let go, without applying it.
+TEST(SliderToolTips, AtAPositionSayWhatTheMappingWillStore) {
+  Player() = {};
+  Player().Header.SampleRate = 44100;
+  EXPECT_EQ(SliderToolTipAt(SliderId::slCF, 50), "Frequenza di taglio: 94 Hz");
+  EXPECT_EQ(SliderToolTipAt(SliderId::slCF, 100), "Frequenza di taglio: 9.060 Hz");
+  EXPECT_EQ(SliderToolTipAt(SliderId::slPL, 37), "Guadagno dei bassi: 63%");
+  EXPECT_EQ(SliderToolTipAt(SliderId::slPH, 100), "Guadagno degli acuti: 0%");
+  EXPECT_EQ(Player().Resistance, 0.0f);  // nothing applied
+  EXPECT_EQ(Player().LowGain, 0.0f);
+}
+
 }  // namespace
 }  // namespace corvane

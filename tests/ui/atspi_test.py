@@ -5,7 +5,8 @@ On an Xvfb of its own, in a D-Bus session of its own with the accessibility bus,
 a generated file; the keyboard then presses Play with Return and Stop with keypad Enter, and
 steps the cutoff slider. A reader must see the status text as the status label's name and be
 told when it changes, see each slider's value as its tooltip says it and be told when that
-changes, and see the header boxes described as the loaded file's header.
+changes, hear the gains' value in percent, find the loaded file and its length in the status
+bar's description, and see the header boxes described as the loaded file's header.
 
 Run by hand, not in CI (it needs python3-pyatspi and at-spi2-core, and a stuck accessibility
 bus has hung it on this shared machine).
@@ -167,6 +168,24 @@ def inner(corvane):
         check(bool(told()) and told()[-1][3].startswith("Frequenza di taglio: ")
               and told()[-1][3] != "Frequenza di taglio: 94 Hz",
               "a step of the cutoff: the reader is told its new value (%s)" % told())
+
+        check(status_bar is not None and status_bar.description == "tono.wav, durata 0:01,0",
+              "the status bar's description names the file and its length: %r"
+              % (status_bar.description if status_bar else None))
+        # The gains' position 0 is at the top, at full gain: the value is the gain in percent.
+        for name in ("Guadagno dei bassi", "Guadagno degli acuti"):
+            gain = find(app, lambda n, name=name: n.getRoleName() == "slider" and n.name == name)
+            value = gain.queryValue() if gain is not None else None
+            check(value is not None and (value.currentValue, value.maximumValue) == (100, 100),
+                  "%s: its value is the gain in percent (%r)" % (
+                      name, (value.currentValue, value.maximumValue) if value else None))
+        low = find(app, lambda n: n.getRoleName() == "slider" and n.name == "Guadagno dei bassi")
+        low.queryComponent().grabFocus()
+        pump(0.3)
+        key("Next")  # a page down: 5 steps, 95%
+        pump(5, lambda: low.queryValue().currentValue != 100)
+        check(low.queryValue().currentValue == 95,
+              "a page down on the low band's gain reads 95%% (%r)" % low.queryValue().currentValue)
 
         box = find(app, lambda n: n.getRoleName() == "text" and n.name == "SampleRate")
         check(box is not None and "intestazione del file caricato" in box.description,

@@ -170,6 +170,8 @@ class Window:
 
     def hover(self, ident):
         """Rests the mouse on a control, as for a tooltip; returns the tip that shows, if any."""
+        # A slider's value shown beside its thumb after a key goes by itself first.
+        shared.wait_for(lambda: self.read() and not self.state.get("tips"), 5)
         left, top, right, bottom = self.control(ident)["rect"]
         _, _, _, _, side, caption = self.frame()
         for step in range(4):  # a few small moves inside it, then still
@@ -219,16 +221,18 @@ def write_bad_file(path):
         out.write("questo non è un file wave\n")
 
 
-def write_float_file(path):
+def write_float_file(path, tag=b"data"):
     """A 32-bit float WAV: it loads as integers, and its AudioFormat box is marked."""
     samples = struct.pack("<4400f", *([0.25, -0.25] * 2200))
     header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(samples), b"WAVE", b"fmt ", 16,
-                         3, 1, 44100, 44100 * 4, 4, 32, b"data", len(samples))
+                         3, 1, 44100, 44100 * 4, 4, 32, tag, len(samples))
     with open(path, "wb") as out:
         out.write(header + samples)
 
 
 def form(wine, corvane, tree_exe, work, noise):
+    # No folder remembered: the first Apri opens in the user's Music folder.
+    wine.run("reg", "delete", r"HKCU\Software\Corvane\Corvane\dialog", "/f")
     window = Window(wine, corvane, tree_exe)
     state = window.read()
     check(state.get("title") == "Corvane" and state.get("inner") == [704, 391],
@@ -269,6 +273,8 @@ def form(wine, corvane, tree_exe, work, noise):
     dialog = (window.state.get("dialogs") or [{}])[0]
     check("Audio wave" in dialog.get("texts", []), f"form: the open dialog lists Audio wave "
           f"first ({dialog.get('title')!r}: {dialog.get('texts')})")
+    check("Music" in dialog.get("texts", []) or "Musica" in dialog.get("texts", []),
+          f"form: with no folder remembered the dialog opens in Music ({dialog.get('texts')})")
     window.type_into_dialog(windows_path(noise))
     loaded = window.wait_status("File caricato")
     shown = lambda: [window.control(TEXT + n)["text"] for n in (0, 6, 7)]  # noqa: E731
@@ -318,6 +324,10 @@ def form(wine, corvane, tree_exe, work, noise):
     box = next((d for d in window.state.get("dialogs", []) if d["title"] == "Errore"), {})
     check(box.get("icon") == 1 and window.status() and window.status() in box.get("texts", []),
           f"form: a bad file shows Errore with the critical icon and the status text ({box})")
+    frame, place = window.state.get("frame", [0, 0, 0, 0]), box.get("rect", [0, 0, 0, 0])
+    middle = ((place[0] + place[2]) // 2, (place[1] + place[3]) // 2)
+    check(frame[0] <= middle[0] <= frame[2] and frame[1] <= middle[1] <= frame[3],
+          f"form: the Errore box opens over the window (box {place}, window {frame})")
     window.xdotool("key", "Return")
     check(shared.wait_for(lambda: window.read() and not window.state.get("dialogs"), 10),
           "form: the error box goes with Enter")
@@ -331,6 +341,20 @@ def form(wine, corvane, tree_exe, work, noise):
     tip = window.hover(TEXT + 5)
     check("letto come PCM intero" in (tip or ""),
           f"form: a float file's AudioFormat box is marked, its tip says how it is read ({tip!r})")
+    # A tag of control bytes shows each as its symbol, four characters as read; the status bar's
+    # tip names the file and its length.
+    tagged = os.path.join(work, "tag.wav")  # not nul.wav: NUL is a device on Windows
+    write_float_file(tagged, tag=b"\0\0fa")
+    window.keys("ctrl+o")
+    window.type_into_dialog(windows_path(tagged))
+    window.wait_status("File caricato")
+    shared.wait_for(lambda: window.read() and window.control(TEXT + 11)["text"] != "data", 10)
+    check(window.control(TEXT + 11)["text"] == "\u2400\u2400fa",
+          f"form: a NUL in a tag shows as a symbol ({window.control(TEXT + 11)['text']!r}, "
+          f"{window.status()!r}, {window.state.get('dialogs')})")
+    tip = window.hover(STATUS)
+    check(tip == "tag.wav, durata 0:00,0",
+          f"form: the status bar's tip names the file and its length ({tip!r})")
 
     # Resized by its corner, then narrower than the picture can follow, then maximized.
     def drag_corner_to(width, height):

@@ -338,9 +338,11 @@ MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFO
     return MMSYSERR_INVALFLAG;
   SDL_AudioSpec wanted{};
   if (!ToSdlSpec(*format, wanted)) {
-    // The rate comes from the file's header and nothing else would tell the user why Play
-    // stays silent. One line a press, so not through Say's limit.
-    if (format->nSamplesPerSec < kMinSampleRate || format->nSamplesPerSec > kMaxSampleRate)
+    // The rate comes from the file's header; the window names the file, this line the rates
+    // there are. One line a press, so not through Say's limit. 0 Hz is the rate before any
+    // file, which the window says instead.
+    if (format->nSamplesPerSec != 0 &&
+        (format->nSamplesPerSec < kMinSampleRate || format->nSamplesPerSec > kMaxSampleRate))
       std::fprintf(stderr,
                    "corvane: il dispositivo audio non accetta %u Hz (SampleRate del file), ma "
                    "solo da %u a %u Hz: nessun suono\n",

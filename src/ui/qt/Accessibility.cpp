@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,6 +11,10 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOption>
+
+#include "dsp/FilterControls.h"
+#include "player/Failure.h"
+#include "ui/SliderToolTips.h"
 
 namespace corvane {
 
@@ -54,7 +60,62 @@ class HeaderBoxDescription : public QObject {
   }
 };
 
+const char* const kGainSliderProperty = "corvaneGainSlider";
+
+/// A gain slider as a screen reader sees it: its value is the gain in percent that the
+/// position maps to, so 0 at the top reads as 100.
+class GainSliderInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  GainSliderInterface(QSlider* slider, SliderId id)
+      : QAccessibleWidget(slider, QAccessible::Slider), id_(id) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text type) const override {
+    if (type == QAccessible::Value) return QString::number(Percent()) + QLatin1Char('%');
+    return QAccessibleWidget::text(type);
+  }
+  QVariant currentValue() const override { return QVariant::fromValue(Percent()); }
+  void setCurrentValue(const QVariant& value) override {
+    // The position whose gain is nearest: percent p stands at 100 - p.
+    Slider()->setValue(Slider()->maximum() - qBound(0, value.toInt(), 100));
+  }
+  QVariant maximumValue() const override { return 100; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+
+ private:
+  QSlider* Slider() const { return static_cast<QSlider*>(widget()); }
+  int Percent() const {
+    int percent = 0;
+    Swallowed(
+        [&] { percent = static_cast<int>(GainPercent(SliderParameter(id_, Slider()->value()))); });
+    return percent;
+  }
+
+  SliderId id_;
+};
+
+QAccessibleInterface* GainSliderFactory(const QString&, QObject* object) {
+  auto* slider = qobject_cast<QSlider*>(object);
+  if (slider == nullptr) return nullptr;
+  const QVariant id = slider->property(kGainSliderProperty);
+  if (!id.isValid()) return nullptr;
+  return new GainSliderInterface(slider, static_cast<SliderId>(id.toInt()));
+}
+
 }  // namespace
+
+void SayGainInPercent(QSlider* slider, SliderId id) {
+  static const bool installed = [] {
+    QAccessible::installFactory(&GainSliderFactory);
+    return true;
+  }();
+  static_cast<void>(installed);
+  slider->setProperty(kGainSliderProperty, static_cast<int>(id));
+}
 
 void PressOnReturn(QAbstractButton* button) {
   button->installEventFilter(new ReturnPresses(button));

@@ -5,6 +5,8 @@
 #include <QSlider>
 #include <QString>
 
+#include "ui/Toolkit.h"
+
 class QAbstractButton;
 class QLineEdit;
 class QWidget;
@@ -22,6 +24,10 @@ void Describe(QWidget* widget, const QString& description);
 /// Describes a header box as showing a field of the loaded file's header, followed by its
 /// tooltip whenever it has one, which an explicit description would otherwise hide.
 void DescribeHeaderBox(QLineEdit* box);
+
+/// A screen reader reads `slider`, a gain slider, with the gain in percent as its value (100
+/// at the top), and sets it the same way.
+void SayGainInPercent(QSlider* slider, SliderId id);
 
 /// A slider whose focus shows as clearly as a button's, and when a button's does (once the
 /// keyboard has moved the focus): a line in the colour of a focused button's outline around

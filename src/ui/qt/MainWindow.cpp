@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -17,11 +18,14 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
@@ -32,8 +36,10 @@
 #include "dsp/FilterControls.h"
 #include "player/Failure.h"
 #include "scope/Scope.h"
+#include "ui/FileSummary.h"
 #include "ui/Layout.h"
 #include "ui/SliderToolTips.h"
+#include "ui/VisibleText.h"
 #include "ui/qt/Accessibility.h"
 #include "ui/qt/ScopeCanvas.h"
 #include "wave/WaveHeaderFields.h"
@@ -74,6 +80,9 @@ QString DraggedFile(const QMimeData* data) {
 
 QSlider* MakeSlider(QWidget* parent, SliderId id, Qt::Orientation orientation, int tickInterval) {
   auto* slider = new FocusedSlider(orientation, parent);
+  // A screen reader hears a gain as the gain in percent, not the position, whose 0 is at the
+  // top, at full gain. Before anything asks for the slider's accessible interface.
+  if (id != SliderId::slCF) SayGainInPercent(slider, id);
   slider->setRange(0, 100);
   slider->setValue(StartingPosition(id));
   slider->setSingleStep(1);
@@ -158,6 +167,7 @@ void MainWindow::ConnectNotifications() {
   connect(cmdApri, &QPushButton::clicked, this, [this] {
     OpenCommand();
     UpdateToolTips();  // a new file may have a new sample rate
+    UpdateFileSummary();
   });
   connect(cmdPlay, &QPushButton::clicked, this, [] { PlayCommand(); });
   connect(cmdPause, &QPushButton::clicked, this, [] { PauseCommand(); });
@@ -169,12 +179,18 @@ void MainWindow::ConnectNotifications() {
   connect(slPH, &QSlider::valueChanged, this, [] { Swallowed(ApplyHighGain); });
   // After the mappings, so that the tooltips show the values just applied; a tip on the
   // screen follows keyboard and wheel steps too.
-  for (QSlider* slider : {slCF, slPL, slPH})
-    connect(slider, &QSlider::valueChanged, this, [this, slider] {
+  for (const auto& [slider, id] : {std::pair{slCF, SliderId::slCF}, std::pair{slPL, SliderId::slPL},
+                                   std::pair{slPH, SliderId::slPH}}) {
+    connect(slider, &QSlider::valueChanged, this, [this, slider = slider] {
       UpdateToolTips();
-      if (QToolTip::isVisible() && slider->underMouse())
-        QToolTip::showText(QCursor::pos(), slider->toolTip(), slider);
+      // A key, the wheel or a drag let go: the new value beside the thumb.
+      if (slider->hasFocus() || slider->underMouse()) ShowBesideThumb(slider, slider->toolTip());
     });
+    // On a drag's way nothing is applied yet: the tip says what letting go will give.
+    connect(slider, &QSlider::sliderMoved, this, [this, slider = slider, id = id](int position) {
+      ShowBesideThumb(slider, QString::fromStdString(SliderToolTipAt(id, position)));
+    });
+  }
   for (QSlider* slider : {slCF, slPL, slPH}) slider->installEventFilter(this);
   connect(Picture1, &ScopeCanvas::Resized, this, [] { Swallowed(RescaleScope); });
 }
@@ -203,6 +219,7 @@ void MainWindow::NameControls() {
   slCF->setAccessibleName(QStringLiteral("Frequenza di taglio"));
   Picture1->setAccessibleName(QStringLiteral("Oscilloscopio"));
   SB1->setAccessibleName(QStringLiteral("Barra di stato"));
+  UpdateFileSummary();
   // No name of its own: a label's name is its text, and a screen reader hears it change.
   Panel1->setAccessibleDescription(QStringLiteral("Stato"));
 }
@@ -223,15 +240,61 @@ void MainWindow::UpdateToolTips() {
   }
 }
 
+void MainWindow::UpdateFileSummary() {
+  // Beside the status text, which stays the player's own: which file, how long.
+  const QString summary = QString::fromStdString(LoadedFileSummary());
+  SB1->setToolTip(summary);
+  Describe(SB1, summary);
+}
+
+void MainWindow::ShowBesideThumb(QSlider* slider, const QString& tip) {
+  QStyleOptionSlider option;
+  option.initFrom(slider);
+  option.orientation = slider->orientation();
+  option.minimum = slider->minimum();
+  option.maximum = slider->maximum();
+  option.sliderPosition = slider->sliderPosition();
+  option.sliderValue = slider->value();
+  option.upsideDown = slider->orientation() == Qt::Horizontal
+                          ? slider->invertedAppearance() != (option.direction == Qt::RightToLeft)
+                          : !slider->invertedAppearance();
+  option.tickPosition = slider->tickPosition();
+  option.tickInterval = slider->tickInterval();
+  option.subControls = QStyle::SC_SliderHandle;
+  const QRect thumb =
+      slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+  // Right of a vertical thumb, below a horizontal one: where the pointer does not cover it.
+  const QPoint at = slider->orientation() == Qt::Vertical ? thumb.topRight() + QPoint(4, 0)
+                                                          : thumb.bottomLeft() + QPoint(0, 4);
+  QToolTip::showText(slider->mapToGlobal(at), tip, slider, QRect(), 2000);
+}
+
 void MainWindow::OpenFile(const std::string& path) {
   RememberFolder(path);  // the dialog opens where the last file came from, however it came
   OpenPath(path);
   UpdateToolTips();
+  UpdateFileSummary();
+}
+
+void MainWindow::OpenOnceShown(const std::string& path) {
+  // Until the window is on the screen its place is not known, and a failure's box would open
+  // away from it, at the screen's corner.
+  QWindow* shown = windowHandle();
+  if (shown == nullptr || shown->isExposed()) {
+    QTimer::singleShot(0, this, [this, path] { OpenFile(path); });
+    return;
+  }
+  pendingFile_ = path;
+  shown->installEventFilter(this);
 }
 
 QString MainWindow::DialogFolder() const {
   const QString folder = Settings().value(QLatin1String(kLastFolderKey)).toString();
-  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  // Before any file, the user's music (the XDG music folder), not wherever the program was
+  // started from.
+  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  return !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
 }
 
 void MainWindow::RememberFolder(const std::string& path) {
@@ -269,6 +332,14 @@ void MainWindow::DockStatusBar() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle()) {
+    if (event->type() == QEvent::Expose && windowHandle()->isExposed() && !pendingFile_.empty()) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this,
+                         [this, path = std::exchange(pendingFile_, {})] { OpenFile(path); });
+    }
+    return false;
+  }
   // Brought up to date as a tip is about to show, or a screen reader is about to read the
   // slider: the start-up and a load set the values without moving a slider.
   if (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn) UpdateToolTips();
@@ -308,7 +379,7 @@ void MainWindow::SetStatusText(const std::string& text) { Panel1->setText(FromBy
 
 void MainWindow::SetBoxText(int box, const std::string& text) {
   if (box < 1 || box > kWaveHeaderFieldCount) throw Failure(FailureKind::IndexOutOfRange);
-  Text[static_cast<std::size_t>(box - 1)]->setText(FromBytes(text));
+  Text[static_cast<std::size_t>(box - 1)]->setText(QString::fromStdString(VisibleText(text)));
 }
 
 void MainWindow::MarkBox(int box, const std::string& note) {

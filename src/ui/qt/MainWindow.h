@@ -58,8 +58,10 @@ class MainWindow : public QWidget, public Toolkit {
   /// Opens the file as Apri does once its dialog returns the path: the same load, texts,
   /// progress and failure box. The path is in the file system's own bytes.
   void OpenFile(const std::string& path);
+  /// OpenFile once the window is on the screen: for a file named when the program starts.
+  void OpenOnceShown(const std::string& path);
   /// The folder the Apri dialog opens in: that of the last file opened, in this session or
-  /// an earlier one; empty before any.
+  /// an earlier one; before any, the user's music folder, or else the home folder.
   QString DialogFolder() const;
 
   // --- Stand-ins for the two modal dialogs, for tests; when empty the real dialogs open.
@@ -100,8 +102,13 @@ class MainWindow : public QWidget, public Toolkit {
   /// Brings the sliders' tooltips up to their values and the loaded file's sample rate.
   void UpdateToolTips();
   void RememberFolder(const std::string& path);
+  /// The status bar's tooltip and description: the loaded file and its length.
+  void UpdateFileSummary();
+  /// Shows `tip` as the slider's tooltip beside its thumb.
+  void ShowBesideThumb(QSlider* slider, const QString& tip);
 
   WindowMessagePort messages_;
+  std::string pendingFile_;  // named at start, opened once the window is exposed
 };
 
 }  // namespace corvane

@@ -6,18 +6,23 @@
 #include <commdlg.h>
 #include <oleacc.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string_view>
+#include <utility>
 
 #include "audio/Playback.h"
 #include "dsp/FilterControls.h"
 #include "player/Failure.h"
+#include "player/LoadedFile.h"
 #include "scope/Scope.h"
+#include "ui/FileSummary.h"
 #include "ui/Layout.h"
 #include "ui/SliderToolTips.h"
+#include "ui/VisibleText.h"
 #include "ui/win32/Text.h"
 #include "ui/win32/WindowObject.h"
 #include "wave/WaveLoader.h"
@@ -57,6 +62,9 @@ enum : int {
 };
 
 constexpr UINT kOpenPendingFile = WM_APP + 2;
+constexpr UINT_PTR kHideSliderTip = 1;         // the timer that takes a slider's value tip away
+constexpr UINT_PTR kSliderTipId = 0x534C4954;  // the tracking tool beside a slider's thumb
+constexpr UINT kSliderTipMs = 1500;
 constexpr int kStatusBarHeight = 375;  // twips
 // A marked header box: amber, the colour of a caution, as the Linux window has it.
 constexpr COLORREF kMarkedBoxColour = RGB(0xFF, 0xD6, 0x78);
@@ -102,6 +110,42 @@ HICON ProgramIcon(int widthMetric, int heightMetric) {
 }
 
 const char* const kRegistryKey = "Software\\Corvane\\Corvane\\dialog";
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The message box over the main window: the system would place it by its own rule, at the
+// screen's corner or its centre. Moved as it is about to be shown, on this thread only.
+HWND centreOver = nullptr;
+HHOOK centreHook = nullptr;
+
+LRESULT CALLBACK CentreMessageBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && centreOver != nullptr) {
+    const auto box = reinterpret_cast<HWND>(wParam);
+    RECT owner{}, own{};
+    ::GetWindowRect(centreOver, &owner);
+    ::GetWindowRect(box, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    int left = (owner.left + owner.right - width) / 2,
+        top = (owner.top + owner.bottom - height) / 2;
+    // Kept whole on the owner's monitor.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(centreOver, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      const RECT& work = monitor.rcWork;
+      left = std::max(static_cast<int>(work.left),
+                      std::min(left, static_cast<int>(work.right) - width));
+      top = std::max(static_cast<int>(work.top),
+                     std::min(top, static_cast<int>(work.bottom) - height));
+    }
+    ::SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    centreOver = nullptr;  // its own dialogs stay where they are
+  }
+  return ::CallNextHookEx(centreHook, code, wParam, lParam);
+}
 
 }  // namespace
 
@@ -150,16 +194,18 @@ MainWindow::MainWindow() {
 MainWindow::~MainWindow() {
   if (accessibility_ != nullptr) {
     // The annotations hold the windows' handles: they go before the windows do.
-    static const MSAAPROPID kNameAndDescription[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+    static const MSAAPROPID kAnnotated[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION,
+                                            PROPID_ACC_VALUE};
     for (HWND control : {cmdApri_, cmdPlay_, cmdPause_, cmdStop_, slCF_, slPL_, slPH_,
                          picture_->Handle(), statusBar_})
-      accessibility_->ClearHwndProps(control, OBJID_CLIENT, CHILDID_SELF, kNameAndDescription, 2);
+      accessibility_->ClearHwndProps(control, OBJID_CLIENT, CHILDID_SELF, kAnnotated, 3);
     for (HWND box : text_)
-      accessibility_->ClearHwndProps(box, OBJID_CLIENT, CHILDID_SELF, kNameAndDescription, 2);
+      accessibility_->ClearHwndProps(box, OBJID_CLIENT, CHILDID_SELF, kAnnotated, 3);
     accessibility_->Release();
   }
   if (shortcuts_ != nullptr) ::DestroyAcceleratorTable(shortcuts_);
   if (toolTips_ != nullptr) ::DestroyWindow(toolTips_);
+  if (sliderTip_ != nullptr) ::DestroyWindow(sliderTip_);
   if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
   picture_.reset();
   if (font_ != nullptr) ::DeleteObject(font_);
@@ -279,6 +325,31 @@ void MainWindow::CreateToolTips() {
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     ::SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+  // The status bar's tip names the loaded file and its length.
+  {
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(statusBar_);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  // A slider's value beside its thumb while it is dragged and after a key or wheel step: a tip
+  // placed by the window, not by the pointer.
+  sliderTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  if (sliderTip_ != nullptr) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = hwnd_;
+    tool.uId = kSliderTipId;
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    ::SendMessageW(sliderTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
   // Several lines: a note is longer than the window is wide.
   ::SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 480);
 }
@@ -305,6 +376,7 @@ void MainWindow::NameControls() {
   name(slCF_, L"Frequenza di taglio", L"Verso destra una frequenza più alta");
   name(picture_->Handle(), L"Oscilloscopio");
   name(statusBar_, L"Barra di stato");
+  UpdateAccessibleTexts();
 }
 
 void MainWindow::ApplyFont() {
@@ -360,6 +432,58 @@ void MainWindow::DockStatusBar() {
   ::GetClientRect(hwnd_, &inner);
   const int height = Pixels(kStatusBarHeight);
   ::MoveWindow(statusBar_, 0, inner.bottom - height, inner.right, height, TRUE);
+  // The one panel to the new right edge: a bar that the window places itself (CCS_NORESIZE)
+  // keeps its parts where they were otherwise, on some systems.
+  int parts[] = {-1};
+  ::SendMessageW(statusBar_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+}
+
+void MainWindow::ShowBesideThumb(HWND slider, const std::string& tip) {
+  if (sliderTip_ == nullptr) return;
+  sliderTipText_ = Wide(tip);
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = hwnd_;
+  tool.uId = kSliderTipId;
+  tool.lpszText = sliderTipText_.data();
+  ::SendMessageW(sliderTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  RECT thumb{};
+  ::SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  // Right of a vertical thumb, below a horizontal one: where the pointer does not cover it.
+  POINT at =
+      slider == slCF_ ? POINT{thumb.left, thumb.bottom + 4} : POINT{thumb.right + 4, thumb.top};
+  ::ClientToScreen(slider, &at);
+  ::SendMessageW(sliderTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+  ::SendMessageW(sliderTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+  ::SetTimer(hwnd_, kHideSliderTip, kSliderTipMs, nullptr);
+}
+
+void MainWindow::HideSliderTip() {
+  ::KillTimer(hwnd_, kHideSliderTip);
+  if (sliderTip_ == nullptr) return;
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = hwnd_;
+  tool.uId = kSliderTipId;
+  ::SendMessageW(sliderTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void MainWindow::UpdateAccessibleTexts() {
+  if (accessibility_ == nullptr) return;
+  // The gains' position 0 is at the top, at full gain: a reader hears the gain in percent.
+  for (const auto& [slider, id] :
+       {std::pair{slPL_, SliderId::slPL}, std::pair{slPH_, SliderId::slPH}}) {
+    std::string percent = "0%";
+    Swallowed([&, slider = slider, id = id] {
+      const auto position = static_cast<std::int32_t>(::SendMessageW(slider, TBM_GETPOS, 0, 0));
+      percent = std::to_string(GainPercent(SliderParameter(id, position))) + "%";
+    });
+    accessibility_->SetHwndPropStr(slider, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_VALUE,
+                                   Wide(percent).c_str());
+  }
+  // Beside the status text, which stays the player's own: which file, how long.
+  accessibility_->SetHwndPropStr(statusBar_, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                                 Wide(LoadedFileSummary()).c_str());
 }
 
 SliderId MainWindow::SliderOf(HWND slider) const {
@@ -412,6 +536,7 @@ void MainWindow::OnCommand(int id) {
     case kIdApri:
     case kShortcutOpen:
       Swallowed(OpenCommand);
+      UpdateAccessibleTexts();
       break;
     case kIdPlay:
       Swallowed(PlayCommand);
@@ -433,15 +558,25 @@ void MainWindow::OnCommand(int id) {
 void MainWindow::OnSliderScroll(HWND slider, int code) {
   // Change: the value moved (a key, a page click, a wheel step, a drag let go); the steps of a
   // drag on the way are no change yet, and the end of a move repeats what was reported.
-  if (code == TB_THUMBTRACK || code == TB_ENDTRACK) return;
   const SliderId id = SliderOf(slider);
   const auto value = static_cast<std::int32_t>(::SendMessageW(slider, TBM_GETPOS, 0, 0));
+  if (code == TB_THUMBTRACK) {
+    // Nothing is applied on the drag's way: the tip says what letting go will give.
+    std::string tip;
+    if (Swallowed([&] { tip = SliderToolTipAt(id, value); })) ShowBesideThumb(slider, tip);
+    UpdateAccessibleTexts();
+    return;
+  }
+  if (code == TB_ENDTRACK) return;
   std::int32_t& last = sliderValue_[static_cast<std::size_t>(id)];
   if (value == last) return;
   last = value;
   ApplyMapping(id);
-  // A tip on the screen follows keyboard and wheel steps too.
+  // A tip on the screen follows keyboard and wheel steps too, and the value shows beside the
+  // thumb.
   if (toolTips_ != nullptr) ::SendMessageW(toolTips_, TTM_UPDATE, 0, 0);
+  ShowBesideThumb(slider, SliderToolTip(id));
+  UpdateAccessibleTexts();
 }
 
 void MainWindow::OnSliderClick(HWND slider) {
@@ -502,12 +637,18 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      // A tip the pointer asks for takes the place of a slider's value beside its thumb.
+      if (header->code == TTN_SHOW && header->hwndFrom == toolTips_) HideSliderTip();
       if (header->code == TTN_GETDISPINFOW) {
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
         const auto control = reinterpret_cast<HWND>(header->idFrom);
         const auto box = std::find(text_.begin(), text_.end(), control);
-        toolTipText_ = box != text_.end() ? marks_[static_cast<std::size_t>(box - text_.begin())]
-                                          : Wide(SliderToolTip(SliderOf(control)));
+        if (box != text_.end())
+          toolTipText_ = marks_[static_cast<std::size_t>(box - text_.begin())];
+        else if (control == statusBar_)
+          toolTipText_ = Wide(LoadedFileSummary());
+        else
+          toolTipText_ = Wide(SliderToolTip(SliderOf(control)));
         info->lpszText = toolTipText_.data();  // empty: no tip
       }
       return 0;
@@ -525,6 +666,9 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE:
       OnResize();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kHideSliderTip) HideSliderTip();
       return 0;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -620,6 +764,7 @@ void MainWindow::PumpEvents() {
 void MainWindow::OpenFile(const std::string& path) {
   RememberFolder(path);  // the dialog opens where the last file came from, however it came
   OpenPath(path);
+  UpdateAccessibleTexts();
 }
 
 void MainWindow::RememberFolder(const std::string& path) {
@@ -652,13 +797,23 @@ std::wstring MainWindow::DialogFolder() const {
   DWORD bytes = static_cast<DWORD>(folder.size() * sizeof(wchar_t));
   const std::wstring subkey = Wide(kRegistryKey);
   if (::RegGetValueW(HKEY_CURRENT_USER, subkey.c_str(), L"lastFolder", RRF_RT_REG_SZ, nullptr,
-                     folder.data(), &bytes) != ERROR_SUCCESS)
-    return {};
-  folder.resize(wcsnlen(folder.c_str(), folder.size()));
-  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    return {};
-  return folder;
+                     folder.data(), &bytes) == ERROR_SUCCESS) {
+    folder.resize(wcsnlen(folder.c_str(), folder.size()));
+    if (IsFolder(folder)) return folder;
+  }
+  // Before any file, the user's Music folder, else the profile: not the folder the program
+  // was started in (the installation's, from the Start menu).
+  for (const KNOWNFOLDERID& known : {FOLDERID_Music, FOLDERID_Profile}) {
+    PWSTR path = nullptr;
+    if (SUCCEEDED(::SHGetKnownFolderPath(known, 0, nullptr, &path))) {
+      std::wstring found(path);
+      ::CoTaskMemFree(path);
+      if (IsFolder(found)) return found;
+    } else if (path != nullptr) {
+      ::CoTaskMemFree(path);
+    }
+  }
+  return {};
 }
 
 // --- Toolkit
@@ -670,7 +825,7 @@ void MainWindow::SetStatusText(const std::string& text) {
 
 void MainWindow::SetBoxText(int box, const std::string& text) {
   if (box < 1 || box > kWaveHeaderFieldCount) throw Failure(FailureKind::IndexOutOfRange);
-  ::SetWindowTextW(text_[static_cast<std::size_t>(box - 1)], Wide(text).c_str());
+  ::SetWindowTextW(text_[static_cast<std::size_t>(box - 1)], Wide(VisibleText(text)).c_str());
 }
 
 void MainWindow::MarkBox(int box, const std::string& note) {
@@ -776,7 +931,12 @@ std::string MainWindow::ShowOpenDialog() {
 }
 
 void MainWindow::ShowMessageBox(const std::string& text, const std::string& title) {
+  centreOver = hwnd_;
+  centreHook = ::SetWindowsHookExW(WH_CBT, &CentreMessageBox, nullptr, ::GetCurrentThreadId());
   ::MessageBoxW(hwnd_, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONERROR);
+  if (centreHook != nullptr) ::UnhookWindowsHookEx(centreHook);
+  centreHook = nullptr;
+  centreOver = nullptr;
 }
 
 WindowProc MainWindow::ReplaceWindowProc(WindowHandle window, WindowProc proc) {

@@ -90,6 +90,11 @@ class MainWindow : public Toolkit {
   void OnSliderScroll(HWND slider, int code);
   void OnSliderClick(HWND slider);
   void OnDropFiles(HDROP drop);
+  /// Shows `tip` beside the slider's thumb for a moment.
+  void ShowBesideThumb(HWND slider, const std::string& tip);
+  void HideSliderTip();
+  /// What a screen reader reads beyond the names: the gains in percent, the loaded file.
+  void UpdateAccessibleTexts();
   void RememberFolder(const std::string& path);
   std::wstring DialogFolder() const;
   int Pixels(int twips) const;
@@ -108,7 +113,9 @@ class MainWindow : public Toolkit {
   std::unique_ptr<ScopeCanvas> picture_;             // Picture1
   HWND statusBar_ = nullptr;                         // SB1
   HWND toolTips_ = nullptr;
-  std::wstring toolTipText_;                                 // what the tip being shown points at
+  std::wstring toolTipText_;  // what the tip being shown points at
+  HWND sliderTip_ = nullptr;  // a slider's value beside its thumb
+  std::wstring sliderTipText_;
   std::array<std::wstring, kWaveHeaderFieldCount> marks_{};  // a marked box's note, else empty
   HBRUSH markBrush_ = nullptr;                               // a marked box's background
   std::vector<Placed> placed_;

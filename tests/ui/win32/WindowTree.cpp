@@ -107,6 +107,9 @@ int main() {
   std::printf("{\"title\":%s,\"inner\":[%ld,%ld],\"zoomed\":%d,\"iconic\":%d,\"visible\":%d,",
               Json(TextOf(main)).c_str(), inner.right, inner.bottom, ::IsZoomed(main) ? 1 : 0,
               ::IsIconic(main) ? 1 : 0, ::IsWindowVisible(main) ? 1 : 0);
+  RECT frame{};
+  ::GetWindowRect(main, &frame);
+  std::printf("\"frame\":[%ld,%ld,%ld,%ld],", frame.left, frame.top, frame.right, frame.bottom);
   std::printf("\"focus\":%d,", gui.hwndFocus != nullptr ? ::GetDlgCtrlID(gui.hwndFocus) : 0);
 
   std::printf("\"controls\":[");
@@ -141,7 +144,10 @@ int main() {
   std::printf("],\"dialogs\":[");
   for (std::size_t i = 0; i < search.found.size(); ++i) {
     HWND dialog = search.found[i];
-    std::printf("%s{\"title\":%s,\"icon\":", i == 0 ? "" : ",", Json(TextOf(dialog)).c_str());
+    RECT place{};
+    ::GetWindowRect(dialog, &place);
+    std::printf("%s{\"title\":%s,\"rect\":[%ld,%ld,%ld,%ld],\"icon\":", i == 0 ? "" : ",",
+                Json(TextOf(dialog)).c_str(), place.left, place.top, place.right, place.bottom);
     bool icon = false;
     std::string texts;
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
