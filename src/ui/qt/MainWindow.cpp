@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -34,8 +35,10 @@
 #include "scope/Scope.h"
 #include "ui/Layout.h"
 #include "ui/SliderToolTips.h"
+#include "ui/StopOrCancel.h"
 #include "ui/qt/Accessibility.h"
 #include "ui/qt/ScopeCanvas.h"
+#include "wave/DecodedOpen.h"
 #include "wave/WaveHeaderFields.h"
 #include "wave/WaveLoader.h"
 
@@ -161,7 +164,7 @@ void MainWindow::ConnectNotifications() {
   });
   connect(cmdPlay, &QPushButton::clicked, this, [] { PlayCommand(); });
   connect(cmdPause, &QPushButton::clicked, this, [] { PauseCommand(); });
-  connect(cmdStop, &QPushButton::clicked, this, [] { StopCommand(); });
+  connect(cmdStop, &QPushButton::clicked, this, [] { StopOrCancelCommand(); });
   // Change: the value moved (a key, a page click, a wheel step, a drag let go). Click: a mouse
   // click on the slider, also one that leaves the thumb where it is (see eventFilter).
   connect(slCF, &QSlider::valueChanged, this, [] { Swallowed(ApplyCutoff); });
@@ -177,6 +180,33 @@ void MainWindow::ConnectNotifications() {
     });
   for (QSlider* slider : {slCF, slPL, slPH}) slider->installEventFilter(this);
   connect(Picture1, &ScopeCanvas::Resized, this, [] { Swallowed(RescaleScope); });
+  // The boxes and the scope offer the decoded open of the file last opened.
+  std::vector<QWidget*> withMenu(Text.begin(), Text.end());
+  withMenu.push_back(Picture1);
+  for (QWidget* target : withMenu) {
+    target->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(target, &QWidget::customContextMenuRequested, this, [this, target](QPoint at) {
+      QMenu* menu = ContextMenu(target);
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(target->mapToGlobal(at));
+    });
+  }
+}
+
+QMenu* MainWindow::ContextMenu(QWidget* target) {
+  auto* box = qobject_cast<QLineEdit*>(target);
+  QMenu* menu = box != nullptr ? box->createStandardContextMenu() : new QMenu(target);
+  if (box != nullptr) menu->addSeparator();
+  QAction* reopen = menu->addAction(QStringLiteral("Riapri convertito"));
+  reopen->setEnabled(!LastOpenedPath().empty());
+  // Once the menu has closed, so that the decoding's pumps do not run inside its loop.
+  connect(reopen, &QAction::triggered, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      ReopenDecodedCommand();
+      UpdateToolTips();
+    });
+  });
+  return menu;
 }
 
 void MainWindow::SetTabOrder() {
@@ -210,6 +240,13 @@ void MainWindow::NameControls() {
 void MainWindow::AddShortcuts() {
   auto* open = new QShortcut(QKeySequence(QStringLiteral("Ctrl+O")), this);
   connect(open, &QShortcut::activated, cmdApri, &QPushButton::click);
+  auto* decoded = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
+  connect(decoded, &QShortcut::activated, this, [this] {
+    OpenDecodedCommand();
+    UpdateToolTips();
+  });
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(cancel, &QShortcut::activated, this, [] { CancelDecodedOpen(); });
   auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
@@ -226,6 +263,12 @@ void MainWindow::UpdateToolTips() {
 void MainWindow::OpenFile(const std::string& path) {
   RememberFolder(path);  // the dialog opens where the last file came from, however it came
   OpenPath(path);
+  UpdateToolTips();
+}
+
+void MainWindow::OpenDecodedFile(const std::string& path) {
+  RememberFolder(path);
+  OpenDecodedPath(path);
   UpdateToolTips();
 }
 
@@ -389,6 +432,25 @@ std::string MainWindow::ShowOpenDialog() {
     path = QFileDialog::getOpenFileName(this, QString(), DialogFolder(),
                                         QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"),
                                         &selected);
+  }
+  if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
+  const std::string chosen = QFile::encodeName(path).toStdString();
+  RememberFolder(chosen);
+  return chosen;
+}
+
+std::string MainWindow::ShowDecodedOpenDialog(const std::vector<std::string>& extensions) {
+  QString path;
+  if (openDialog) {
+    path = openDialog();
+  } else {
+    QStringList patterns;
+    for (const std::string& extension : extensions)
+      patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    const QString sounds = QStringLiteral("File audio (%1)").arg(patterns.join(QLatin1Char(' ')));
+    QString selected = sounds;
+    path = QFileDialog::getOpenFileName(this, QStringLiteral("Apri convertito"), DialogFolder(),
+                                        sounds + QStringLiteral(";;Tutti i files (*)"), &selected);
   }
   if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
   const std::string chosen = QFile::encodeName(path).toStdString();
