@@ -4,8 +4,8 @@
 #   scripts/test-windows.sh [BUILD_DIR]      (build-win unless given)
 # With CORVANE_LINUX_PROGRAM set to a Linux build's corvane, also checks that both render the
 # same bytes (tests/app/render-matches.sh).
-# Installs what is missing (scripts/setup.sh windows), builds GoogleTest for Windows from
-# Debian's sources once per build folder, and runs every Windows program through
+# Installs what is missing (scripts/setup.sh windows), builds GoogleTest and libsndfile
+# (scripts/build-sndfile-windows.sh) for Windows from Debian's sources once per build folder, and runs every Windows program through
 # scripts/wine-run.sh in a wine prefix of its own (WINEPREFIX, /tmp/corvane-wine-UID unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,9 +38,11 @@ if [[ ! -f $gtest/lib/cmake/GTest/GTestConfig.cmake ]]; then
   cmake --install "$dir/gtest-build" >/dev/null
 fi
 
+scripts/build-sndfile-windows.sh "$dir" "$toolchain"
+
 echo "== Windows (MinGW-w64, tests under wine)"
 cmake -S "$root" -B "$dir" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCORVANE_WERROR=$werror \
+  -DCORVANE_WERROR=$werror -DSndFile_DIR="$root/$dir/sndfile/lib/cmake/SndFile" \
   -DGTest_DIR="$root/$gtest/lib/cmake/GTest" >/dev/null
 cmake --build "$dir" -j "$jobs"
 built=$SECONDS

@@ -53,8 +53,17 @@ Outcome DecodeInto(const std::string& path, std::uint64_t generation, std::uint6
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kChunkFrames * channels * 2));
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastPump = Clock::now();
-  int shown = -1;
+  int shown = 0;
   frames = 0;
+  // The window answers from the start, and the status bar says at once what goes on.
+  CurrentToolkit().SetStatusText("Conversione: " + ProgressText(0));
+  const auto pump = [&] {
+    CurrentToolkit().PumpEvents();
+    lastPump = Clock::now();
+    if (generation != decodeGeneration || opens != OpenCount()) return Outcome::Overtaken;
+    return cancelled ? Outcome::Cancelled : Outcome::Finished;
+  };
+  if (const Outcome outcome = pump(); outcome != Outcome::Finished) return outcome;
   for (;;) {
     const std::int64_t got = source->ReadFrames(samples.data(), kChunkFrames);
     if (got <= 0) break;
@@ -72,10 +81,7 @@ Outcome DecodeInto(const std::string& path, std::uint64_t generation, std::uint6
     if (percent == shown && Clock::now() - lastPump < kPumpInterval) continue;
     if (percent != shown) CurrentToolkit().SetStatusText("Conversione: " + ProgressText(percent));
     shown = percent;
-    CurrentToolkit().PumpEvents();
-    lastPump = Clock::now();
-    if (generation != decodeGeneration || opens != OpenCount()) return Outcome::Overtaken;
-    if (cancelled) return Outcome::Cancelled;
+    if (const Outcome outcome = pump(); outcome != Outcome::Finished) return outcome;
   }
   if (frames == 0) throw Failure(FailureKind::FileOpen, "Il file non contiene campioni");
   if (!(StampOf(path) == before))
