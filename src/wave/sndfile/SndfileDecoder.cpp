@@ -96,7 +96,8 @@ std::string OpenReason(int error, int systemError) {
     case SF_ERR_SYSTEM:
       return systemError != 0 ? SystemErrorReason(systemError) : "errore del sistema";
     default:
-      return "formato non riconosciuto";
+      // The library's own codes name the fault in its words, which say where it lies.
+      return std::string("file danneggiato o malformato (") + sf_strerror(nullptr) + ")";
   }
 }
 
