@@ -27,10 +27,10 @@ case $purpose in
                     wixl zip dpkg-dev debian-archive-keyring ca-certificates) ;;
   *) echo "setup.sh: unknown purpose '$purpose' (run, test, package or windows)" >&2; exit 2 ;;
 esac
-# sox, Xvfb, ImageMagick, xdotool and ffmpeg only serve the side-by-side measurements and
+# sox, Xvfb, ImageMagick, xdotool, ffmpeg and espeak-ng only serve the side-by-side measurements and
 # screenshots.
 if [[ "${CORVANE_SETUP_EXTRA:-}" == "1" ]]; then
-  packages+=(sox xvfb x11-apps imagemagick xdotool ffmpeg)
+  packages+=(sox xvfb x11-apps imagemagick xdotool ffmpeg espeak-ng)
 fi
 
 missing=()

@@ -75,10 +75,12 @@ std::string Encoding(int format) {
       return container + "Vorbis";
     case SF_FORMAT_OPUS:
       return container + "Opus";
-#ifdef SF_FORMAT_MPEG_LAYER_III
+    case SF_FORMAT_MPEG_LAYER_I:
+      return container + "MPEG layer I";
+    case SF_FORMAT_MPEG_LAYER_II:
+      return container + "MP2";
     case SF_FORMAT_MPEG_LAYER_III:
       return container + "MP3";
-#endif
     default:
       return container + "codifica compressa";
   }
