@@ -11,6 +11,7 @@
 #include "ui/Toolkit.h"
 #include "wave/DecodedImage.h"
 #include "wave/SoundDecoder.h"
+#include "wave/WaveFile.h"
 #include "wave/WaveHeaderWriter.h"
 #include "wave/WaveLoader.h"
 #include "wave/WaveProgress.h"
@@ -93,22 +94,12 @@ Outcome DecodeInto(const std::string& path, std::uint64_t generation, std::uint6
   return Outcome::Finished;
 }
 
-/// The last path component, as the failure texts name the file.
-std::string FileName(const std::string& path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("/\\");
-#else
-  const std::size_t slash = path.rfind('/');
-#endif
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 void Refuse(const std::string& path, const Failure& failure) {
   // A file that cannot be opened at all is already named by its own text.
   const std::string what = failure.what();
   const std::string text = what.starts_with("Impossibile") ? what
                                                            : "Impossibile convertire il file \"" +
-                                                                 FileName(path) + "\": " + what;
+                                                                 FileNameOf(path) + "\": " + what;
   Swallowed([&] { CurrentToolkit().SetStatusText(text); });
   Swallowed([&] { CurrentToolkit().ShowMessageBox(text, "Errore"); });
 }

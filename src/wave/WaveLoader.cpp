@@ -231,23 +231,13 @@ Outcome LoadSteps(const std::string& path, WaveFile& file, std::uint64_t generat
   return Outcome::Finished;
 }
 
-/// The last path component: what the user chose, without the folders.
-std::string FileName(const std::string& path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("/\\");
-#else
-  const std::size_t slash = path.rfind('/');
-#endif
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 /// The description of a failed load: the kind's words first, then the file and, where the
 /// step knew it, the field and value that caused it. A file that cannot be opened or read is
 /// already named by its own text.
 std::string LoadFailureText(const Failure& failure, const std::string& path,
                             const std::string& cause) {
   if (failure.Kind() == FailureKind::FileOpen) return failure.what();
-  return std::string(failure.what()) + " (file \"" + FileName(path) + "\"" +
+  return std::string(failure.what()) + " (file \"" + FileNameOf(path) + "\"" +
          (cause.empty() ? "" : ": " + cause) + ")";
 }
 

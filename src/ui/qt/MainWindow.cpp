@@ -423,15 +423,13 @@ WindowState MainWindow::State() {
 
 WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(this); }
 
-std::string MainWindow::ShowOpenDialog() {
+std::string MainWindow::ChooseFile(const QString& filter, const QString& title) {
   QString path;
   if (openDialog) {
     path = openDialog();
   } else {
-    QString selected = QStringLiteral("Audio wave (*.wav)");
-    path = QFileDialog::getOpenFileName(this, QString(), DialogFolder(),
-                                        QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"),
-                                        &selected);
+    QString selected = filter.section(QStringLiteral(";;"), 0, 0);  // the first entry
+    path = QFileDialog::getOpenFileName(this, title, DialogFolder(), filter, &selected);
   }
   if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
   const std::string chosen = QFile::encodeName(path).toStdString();
@@ -439,23 +437,17 @@ std::string MainWindow::ShowOpenDialog() {
   return chosen;
 }
 
+std::string MainWindow::ShowOpenDialog() {
+  return ChooseFile(QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"), QString());
+}
+
 std::string MainWindow::ShowDecodedOpenDialog(const std::vector<std::string>& extensions) {
-  QString path;
-  if (openDialog) {
-    path = openDialog();
-  } else {
-    QStringList patterns;
-    for (const std::string& extension : extensions)
-      patterns << QStringLiteral("*.") + QString::fromStdString(extension);
-    const QString sounds = QStringLiteral("File audio (%1)").arg(patterns.join(QLatin1Char(' ')));
-    QString selected = sounds;
-    path = QFileDialog::getOpenFileName(this, QStringLiteral("Apri convertito"), DialogFolder(),
-                                        sounds + QStringLiteral(";;Tutti i files (*)"), &selected);
-  }
-  if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
-  const std::string chosen = QFile::encodeName(path).toStdString();
-  RememberFolder(chosen);
-  return chosen;
+  QStringList patterns;
+  for (const std::string& extension : extensions)
+    patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+  return ChooseFile(
+      QStringLiteral("File audio (%1);;Tutti i files (*)").arg(patterns.join(QLatin1Char(' '))),
+      QStringLiteral("Apri convertito"));
 }
 
 void MainWindow::ShowMessageBox(const std::string& text, const std::string& title) {

@@ -108,6 +108,8 @@ class MainWindow : public QWidget, public Toolkit {
   /// Brings the sliders' tooltips up to their values and the loaded file's sample rate.
   void UpdateToolTips();
   void RememberFolder(const std::string& path);
+  /// The open dialog (or its stand-in) with `filter`, its first entry selected, and `title`.
+  std::string ChooseFile(const QString& filter, const QString& title);
 
   WindowMessagePort messages_;
 };

@@ -859,18 +859,18 @@ WindowState MainWindow::State() {
 
 WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(hwnd_); }
 
-std::string MainWindow::ShowOpenDialog() {
+std::string MainWindow::ChooseFile(const wchar_t* filter, const wchar_t* title) {
   std::wstring path(32768, L'\0');  // room for a long path
   const std::wstring folder = DialogFolder();
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = hwnd_;
-  // Two entries, the first selected; the literal's own NUL ends the list.
-  dialog.lpstrFilter = L"Audio wave\0*.wav\0Tutti i files\0*.*\0";
+  dialog.lpstrFilter = filter;
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = path.data();
   dialog.nMaxFile = static_cast<DWORD>(path.size());
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = title;
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                  OFN_NOCHANGEDIR | OFN_ENABLESIZING;
   if (!::GetOpenFileNameW(&dialog)) throw Failure(FailureKind::Cancelled);
@@ -879,6 +879,11 @@ std::string MainWindow::ShowOpenDialog() {
   const std::string chosen = Utf8(path);
   RememberFolder(chosen);
   return chosen;
+}
+
+std::string MainWindow::ShowOpenDialog() {
+  // Two entries, the first selected; the literal's own NUL ends the list. No title of its own.
+  return ChooseFile(L"Audio wave\0*.wav\0Tutti i files\0*.*\0", nullptr);
 }
 
 std::string MainWindow::ShowDecodedOpenDialog(const std::vector<std::string>& extensions) {
@@ -894,25 +899,7 @@ std::string MainWindow::ShowDecodedOpenDialog(const std::vector<std::string>& ex
   filter += L'\0';
   filter += L"*.*";
   filter += L'\0';
-  std::wstring path(32768, L'\0');
-  const std::wstring folder = DialogFolder();
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = hwnd_;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = path.data();
-  dialog.nMaxFile = static_cast<DWORD>(path.size());
-  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  dialog.lpstrTitle = L"Apri convertito";
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                 OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-  if (!::GetOpenFileNameW(&dialog)) throw Failure(FailureKind::Cancelled);
-  path.resize(wcsnlen(path.c_str(), path.size()));
-  if (path.empty()) throw Failure(FailureKind::Cancelled);
-  const std::string chosen = Utf8(path);
-  RememberFolder(chosen);
-  return chosen;
+  return ChooseFile(filter.c_str(), L"Apri convertito");
 }
 
 void MainWindow::ShowMessageBox(const std::string& text, const std::string& title) {

@@ -102,6 +102,8 @@ class MainWindow : public Toolkit {
   void OnDropFiles(HDROP drop);
   void RememberFolder(const std::string& path);
   std::wstring DialogFolder() const;
+  /// The open dialog with `filter` (its first entry selected) and `title` (none: the system's).
+  std::string ChooseFile(const wchar_t* filter, const wchar_t* title);
   int Pixels(int twips) const;
   float Twips(int pixels) const;
   SliderId SliderOf(HWND slider) const;
