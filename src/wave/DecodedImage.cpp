@@ -8,11 +8,14 @@
 namespace corvane {
 
 std::int16_t ImageSample(double value) {
-  if (std::isnan(value)) return 0;
-  const double scaled = std::nearbyint(value * 32768.0);  // the default rounding: ties to even
-  if (scaled <= -32768.0) return -32768;
+  const double scaled = value * 32768.0;
+  if (!(scaled > -32768.0)) return std::isnan(scaled) ? 0 : -32768;
   if (scaled >= 32767.0) return 32767;
-  return static_cast<std::int16_t>(scaled);
+  // Adding 1.5 × 2^52 leaves no bits for a fraction, so the sum is rounded to the nearest
+  // integer, ties to even, in the default rounding mode; subtracting it again is exact. The
+  // same bits on every system, and far cheaper than a call of nearbyint per sample.
+  constexpr double kRounder = 6755399441055744.0;
+  return static_cast<std::int16_t>((scaled + kRounder) - kRounder);
 }
 
 namespace {

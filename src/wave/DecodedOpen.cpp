@@ -28,7 +28,7 @@ std::uint64_t decodeGeneration = 0;
 bool running = false;
 bool cancelled = false;
 
-constexpr std::int64_t kChunkFrames = 4096;  // frames per read of the decoder
+constexpr std::int64_t kChunkFrames = 32768;  // frames per read of the decoder: about 1 ms
 constexpr auto kPumpInterval = std::chrono::milliseconds(5);
 
 enum class Outcome { Finished, Cancelled, Overtaken };

@@ -106,7 +106,7 @@ TEST_F(DecodedOpenWindowTest, BoxesKeepTheirEditMenuAndBothOfferRiapriConvertito
 
 TEST_F(DecodedOpenWindowTest, StopAndEscapeCancelADecodingAndLeaveThePlayer) {
   testing::FakeSoundDecoder slow;
-  slow.info.frames = 1 << 22;
+  slow.info.frames = 1 << 24;  // hundreds of reads
   SetSoundDecoder(&slow);
   window.show();
   window.activateWindow();
@@ -122,11 +122,13 @@ TEST_F(DecodedOpenWindowTest, StopAndEscapeCancelADecodingAndLeaveThePlayer) {
     SCOPED_TRACE(c.name);
     Player() = {};
     slow.reads = 0;
-    slow.onRead = [&](std::int64_t done) {
-      if (done == 8192) c.press();
+    bool pressed = false;
+    slow.onRead = [&](std::int64_t done) {  // once the decoding is under way
+      if (done > 0 && !pressed) c.press();
+      pressed = pressed || done > 0;
     };
     OpenDecodedPath(dir.Write("lungo.aiff", std::vector<std::uint8_t>{1}));
-    EXPECT_LT(slow.reads, 1 << 10);  // ended long before the 1024 reads of the whole file
+    EXPECT_LT(slow.reads, 16);  // ended at the next pump, long before the whole file
     EXPECT_EQ(window.Panel1->text(),
               QString::fromUtf8("Conversione annullata: il lettore è com'era"));
     EXPECT_EQ(Player().FrameCount, 0);
