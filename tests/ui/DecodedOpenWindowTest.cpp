@@ -1,6 +1,6 @@
 // The decoded open in the Qt window: Ctrl+Maiusc+O with its dialog, "Riapri convertito" in the
 // context menus of the header boxes (beside their edit menu) and of the scope, the hint on a
-// marked box, and Stop and Escape cancelling a decoding that runs.
+// marked box, and Stop, Escape and closing the window cancelling a decoding that runs.
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -104,7 +104,7 @@ TEST_F(DecodedOpenWindowTest, BoxesKeepTheirEditMenuAndBothOfferRiapriConvertito
   EXPECT_EQ(LastOpenedPath(), path);
 }
 
-TEST_F(DecodedOpenWindowTest, StopAndEscapeCancelADecodingAndLeaveThePlayer) {
+TEST_F(DecodedOpenWindowTest, StopEscapeAndClosingCancelADecodingAndLeaveThePlayer) {
   testing::FakeSoundDecoder slow;
   slow.info.frames = 1 << 24;  // hundreds of reads
   SetSoundDecoder(&slow);
@@ -117,6 +117,7 @@ TEST_F(DecodedOpenWindowTest, StopAndEscapeCancelADecodingAndLeaveThePlayer) {
   } cases[] = {
       {"Stop", [this] { window.cmdStop->click(); }},
       {"Escape", [this] { QTest::keyClick(&window, Qt::Key_Escape); }},
+      {"closing the window", [this] { window.close(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

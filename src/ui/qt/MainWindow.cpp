@@ -1,5 +1,6 @@
 #include "ui/qt/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -343,6 +344,11 @@ void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // Minimizing or restoring is a Resize of the form even when the size stays the same.
   if (event->type() == QEvent::WindowStateChange) Swallowed(ApplyLayout);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  CancelDecodedOpen();  // a decoding under way would go on for a window that is gone
+  QWidget::closeEvent(event);
 }
 
 // --- Toolkit

@@ -660,7 +660,8 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       // The window goes out of sight and the loop ends; it is destroyed with its object, after
-      // the program has closed the device.
+      // the program has closed the device. A decoding under way ends at its next pump.
+      CancelDecodedOpen();
       ::ShowWindow(hwnd_, SW_HIDE);
       ::PostQuitMessage(0);
       return 0;
