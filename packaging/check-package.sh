@@ -40,6 +40,7 @@ metainfos=$(grep -cx '\./usr/share/metainfo/.*\.metainfo\.xml' <<<"$contents" ||
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
 grep -qx 'libqt6widgets6' <<<"$depends" || fail "Depends does not name libqt6widgets6"
 grep -qx 'libsdl2-.*' <<<"$depends" || fail "Depends does not name libsdl2"
+grep -qx 'libsndfile1' <<<"$depends" || fail "Depends does not name libsndfile1"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -4,13 +4,15 @@
 #     run      build and run the program (the default)
 #     test     also the test, benchmark and fuzzing tools
 #     package  also what builds and checks the Debian package
-#     windows  the MinGW-w64 cross compiler, wine and GoogleTest's sources (scripts/test-windows.sh),
-#              wixl and zip (packaging/windows/package-windows.sh), msitools' msiinfo and
-#              msiextract (packaging/windows/check-msi.sh)
+#     windows  the MinGW-w64 cross compiler, wine, GoogleTest's sources and what fetches
+#              libsndfile's (scripts/test-windows.sh), wixl and zip
+#              (packaging/windows/package-windows.sh), msitools' msiinfo and msiextract
+#              (packaging/windows/check-msi.sh)
 set -euo pipefail
 
 purpose=${1:-run}
-packages=(build-essential cmake qt6-base-dev libsdl2-dev qt6-translations-l10n fonts-dejavu-core)
+packages=(build-essential cmake pkg-config qt6-base-dev libsdl2-dev libsndfile1-dev
+          qt6-translations-l10n fonts-dejavu-core)
 case $purpose in
   run) ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
@@ -23,14 +25,15 @@ case $purpose in
   package) packages+=(dpkg-dev file appstream desktop-file-utils lintian) ;;
   # The -posix compilers: the -win32 ones have no std::thread, and would take over the
   # unsuffixed names once installed.
+  # dpkg-dev unpacks the libsndfile source package that apt-get source fetches.
   windows) packages=(cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine
-                    wixl zip msitools) ;;
+                    wixl zip msitools dpkg-dev debian-archive-keyring ca-certificates) ;;
   *) echo "setup.sh: unknown purpose '$purpose' (run, test, package or windows)" >&2; exit 2 ;;
 esac
-# sox, Xvfb, ImageMagick, xdotool and ffmpeg only serve the side-by-side measurements and
+# sox, Xvfb, ImageMagick, xdotool, ffmpeg and espeak-ng only serve the side-by-side measurements and
 # screenshots.
 if [[ "${CORVANE_SETUP_EXTRA:-}" == "1" ]]; then
-  packages+=(sox xvfb x11-apps imagemagick xdotool ffmpeg)
+  packages+=(sox xvfb x11-apps imagemagick xdotool ffmpeg espeak-ng)
 fi
 
 missing=()

@@ -4,8 +4,9 @@
 #   scripts/test-windows.sh [BUILD_DIR]      (build-win unless given)
 # With CORVANE_LINUX_PROGRAM set to a Linux build's corvane, also checks that both render the
 # same bytes (tests/app/render-matches.sh).
-# Installs what is missing (scripts/setup.sh windows), builds the core alone as another
-# project's subdirectory (tests/subproject), and runs every Windows program through
+# Installs what is missing (scripts/setup.sh windows), builds libsndfile for Windows from
+# Debian's sources once per build folder (scripts/build-sndfile-windows.sh), builds the core alone
+# as another project's subdirectory (tests/subproject), and runs every Windows program through
 # scripts/wine-run.sh in a wine prefix of its own (WINEPREFIX, /tmp/corvane-wine-UID unless set).
 # GoogleTest for Windows is built with the project from Debian's sources (tests/CMakeLists.txt).
 set -euo pipefail
@@ -30,9 +31,11 @@ trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 timeout 300 wine wineboot -i </dev/null >"$dir/wineboot.log" 2>&1
 
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
+scripts/build-sndfile-windows.sh "$dir" "$toolchain"
+
 echo "== Windows (MinGW-w64, tests under wine)"
 cmake -S "$root" -B "$dir" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCORVANE_WERROR=$werror >/dev/null
+  -DCORVANE_WERROR=$werror -DSndFile_DIR="$root/$dir/sndfile/lib/cmake/SndFile" >/dev/null
 cmake --build "$dir" -j "$jobs"
 echo "== The core alone, as another project's subdirectory"
 cmake -S tests/subproject -B "$dir/subproject" --toolchain "$toolchain" \

@@ -2,8 +2,9 @@
 // and reports what a user feels: the CPU time the load took, the peak resident memory, and the
 // longest stretch in which the window was not pumped (from the start of the load to its first
 // pump, between two pumps, and from the last pump to the end).
-// Usage: wave_load_pauses FILE [TIMES]   (one file per process, so that the peak is its own;
-// with TIMES, the file is opened again and again, each load dropping the arrays of the last)
+// Usage: wave_load_pauses [--decode] FILE [TIMES]   (one file per process, so that the peak is
+// its own; with TIMES, the file is opened again and again, each load dropping the arrays of the
+// last; with --decode, as "Apri convertito..." opens it, where the build has libsndfile)
 
 #include <sys/resource.h>
 
@@ -12,10 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "player/PlayerState.h"
 #include "ui/NoOpToolkit.h"
+#include "wave/DecodedOpen.h"
 #include "wave/WaveLoader.h"
+#ifdef CORVANE_HAS_SNDFILE
+#include "wave/sndfile/SndfileDecoder.h"
+#endif
 
 namespace {
 
@@ -34,6 +40,7 @@ class PauseToolkit : public corvane::NoOpToolkit {
     last = now;
   }
   std::string ShowOpenDialog() override { return path; }
+  std::string ShowDecodedOpenDialog(const std::vector<std::string>&) override { return path; }
   void SetStatusText(const std::string& text) override { status = text; }
   void PumpEvents() override {
     ++pumps;
@@ -56,17 +63,32 @@ double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_u
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool decode = argc > 1 && std::string(argv[1]) == "--decode";
+  if (decode) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: %s FILE [TIMES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--decode] FILE [TIMES]\n", argv[0]);
     return 2;
   }
+#ifdef CORVANE_HAS_SNDFILE
+  corvane::SndfileDecoder decoder;
+  corvane::SetSoundDecoder(&decoder);
+#endif
   const int times = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
   PauseToolkit toolkit;
   toolkit.path = argv[1];
   corvane::SetToolkit(&toolkit);
   const Clock::time_point start = Clock::now();
   toolkit.last = start;
-  for (int load = 0; load < times; ++load) corvane::OpenCommand();
+  for (int load = 0; load < times; ++load) {
+    if (decode) {
+      corvane::OpenDecodedCommand();
+    } else {
+      corvane::OpenCommand();
+    }
+  }
   toolkit.Note();
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   rusage usage{};

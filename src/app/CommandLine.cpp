@@ -27,6 +27,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   };
   bool options = true;  // until "--": a name after it may start with a dash
   bool render = false;
+  bool decode = false;
   std::vector<std::string> names;
   std::string renderOption;  // the first given, to refuse it without --render
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -41,6 +42,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return command;
     } else if (options && argument == "--render") {
       render = true;
+    } else if (options && argument == "--decode") {
+      decode = true;
     } else if (options && (argument == "--cf" || argument == "--pl" || argument == "--ph" ||
                            argument == "--blocks")) {
       if (i + 1 == arguments.size()) return misuse(argument + " vuole un numero");
@@ -70,20 +73,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     command.action = CommandLine::Action::Render;
     command.render.input = names[0];
     command.render.output = names[1];
+    command.render.decode = decode;
     return command;
   }
   if (!renderOption.empty()) return misuse(renderOption + " vale solo con --render");
   if (names.size() > 1) return misuse("si apre un file alla volta");
+  if (decode && names.empty()) return misuse("--decode vuole un file da aprire");
   if (!names.empty()) command.file = names[0];
+  command.decode = decode;
   return command;
 }
 
 std::string UsageText() {
   return "Uso: corvane [FILE]\n"
-         "     corvane --render IN.wav OUT.wav [--cf N] [--pl N] [--ph N] [--blocks N]\n"
+         "     corvane --decode FILE\n"
+         "     corvane --render IN.wav OUT.wav [--decode] [--cf N] [--pl N] [--ph N] [--blocks N]\n"
          "Riproduce un file WAV attraverso un filtro a due bande e ne mostra il segnale.\n"
          "\n"
          "  FILE          il file WAV da aprire all'avvio, come scelto con Apri\n"
+         "  --decode      apre FILE (o legge IN.wav) convertito, come \"Apri convertito...\":\n"
+         "                qualunque WAV, AIFF, AU, CAF, W64, FLAC, Ogg, Opus o MP3 che la\n"
+         "                libreria di decodifica legge, a 16 bit, mono o stereo\n"
          "  --render      scrive in OUT.wav, senza finestra, quello che Play farebbe sentire\n"
          "                di IN.wav: WAV a 16 bit stereo alla frequenza di IN.wav\n"
          "  --cf N        il cursore della frequenza di taglio, da 0 a 100 (50)\n"
@@ -100,7 +110,7 @@ std::string UsageText() {
          "scrive su stderr. WAVE_FORMAT_EXTENSIBLE, testi, file vuoti, MP3 e dati oltre i\n"
          "2 GiB sono rifiutati con \"Indice non compreso nell'intervallo\": l'intestazione,\n"
          "letta com'è, non dà dati da caricare; il messaggio nomina il file e il campo.\n"
-         "Per convertirli: sox IN.wav -b 16 -e signed-integer -t wavpcm OUT.wav\n"
+         "Per sentirli come si deve: --decode, o \"Apri convertito...\" (Ctrl+Maiusc+O).\n"
          "\n"
          "Stato di uscita: 0 riuscito, 1 errore del render o nessuno schermo grafico,\n"
          "2 riga di comando non valida.\n";

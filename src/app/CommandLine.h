@@ -21,12 +21,14 @@ struct RenderSettings {
   std::int32_t lowGain = StartingPosition(SliderId::slPL);
   std::int32_t highGain = StartingPosition(SliderId::slPH);
   std::int64_t blocks = -1;  ///< blocks of kBlockFrames frames; -1: one pass over the file
+  bool decode = false;       ///< the input's decoded image, as "Apri convertito..." loads it
 };
 
 struct CommandLine {
   enum class Action { Window, Render, Help, Version, Misuse };
   Action action = Action::Window;
   std::string file;       ///< Window: the file to open at start, in the file system's bytes
+  bool decode = false;    ///< Window: open `file` decoded, as "Apri convertito..." does
   RenderSettings render;  ///< Render
   std::string problem;    ///< Misuse: what was wrong, in Italian
 };

@@ -15,6 +15,7 @@
 #include "player/LittleEndian.h"
 #include "player/PlayerState.h"
 #include "ui/NoOpToolkit.h"
+#include "wave/DecodedOpen.h"
 #include "wave/HeaderMarks.h"
 #include "wave/WaveHeaderWriter.h"
 #include "wave/WaveLoader.h"
@@ -75,7 +76,11 @@ void Render(const RenderSettings& settings, QuietToolkit& toolkit) {
   // What the window does before Play: the sliders' mappings as at start-up, then the load of
   // the input as Apri does it once its dialog has answered.
   ApplySliders();
-  OpenPath(settings.input);
+  if (settings.decode) {
+    OpenDecodedPath(settings.input);
+  } else {
+    OpenPath(settings.input);
+  }
   if (!toolkit.failure.empty()) throw Failure(FailureKind::FileOpen, toolkit.failure);
 
   const PlayerState& player = Player();
@@ -84,7 +89,9 @@ void Render(const RenderSettings& settings, QuietToolkit& toolkit) {
   const std::vector<HeaderMark> marks = HeaderMarks(player.Header);
   for (const HeaderMark& mark : marks)
     std::fprintf(stderr, "corvane: attenzione: %s\n", mark.problem.c_str());
-  if (!marks.empty())
+  if (!marks.empty() && !DecodedOpenHint(settings.input).empty())
+    std::fputs("corvane: per sentirlo come si deve: lo stesso comando con --decode\n", stderr);
+  else if (!marks.empty())
     std::fprintf(stderr,
                  "corvane: per convertire il file in uno che Corvane legge come si deve: %s\n",
                  std::string(kConversionCommand).c_str());

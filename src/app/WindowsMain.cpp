@@ -24,6 +24,9 @@
 #include "ui/Toolkit.h"
 #include "ui/win32/ConsoleEvents.h"
 #include "ui/win32/MainWindow.h"
+#ifdef CORVANE_HAS_SNDFILE
+#include "wave/sndfile/SndfileDecoder.h"
+#endif
 
 namespace {
 
@@ -48,6 +51,10 @@ void AttachParentConsole() {
 
 int main(int argc, char* argv[]) {
   AttachParentConsole();
+#ifdef CORVANE_HAS_SNDFILE
+  corvane::SndfileDecoder decoder;  // the decoded open's, for the window and the render
+  corvane::SetSoundDecoder(&decoder);
+#endif
   const std::vector<std::string> arguments = corvane::ConsoleArguments(argc, argv);
   const corvane::CommandLine command = corvane::ParseCommandLine(arguments);
   if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
@@ -69,7 +76,7 @@ int main(int argc, char* argv[]) {
       corvane::WinmmWaveOut backend;
       corvane::SetWaveOutBackend(&backend);
       corvane::RunStartUp();  // once, before the window is first shown
-      window.Show(SW_SHOWDEFAULT, command.file);
+      window.Show(SW_SHOWDEFAULT, command.file, command.decode);
       status = window.RunMessageLoop();
 
       // The window is closed. The device is closed too, so that winmm's thread stops before

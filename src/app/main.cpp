@@ -19,8 +19,11 @@
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/NoDisplay.h"
 #include "ui/qt/TerminationSignals.h"
+#include "wave/sndfile/SndfileDecoder.h"
 
 int main(int argc, char* argv[]) {
+  corvane::SndfileDecoder decoder;  // the decoded open's, for the window and the render
+  corvane::SetSoundDecoder(&decoder);
   // Read before Qt starts, so that help, the version and a misuse need no display.
   const corvane::CommandLine command =
       corvane::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -51,7 +54,7 @@ int main(int argc, char* argv[]) {
       corvane::RunStartUp();  // once, before the window is first shown
       window.show();
       if (!command.file.empty())  // once the window is up, so that the load shows its progress
-        window.OpenOnceShown(command.file);
+        window.OpenOnceShown(command.file, command.decode);
       status = QApplication::exec();
 
       // The window is closed. A device left open would keep SDL's audio thread posting to a

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "player/Failure.h"
 
 namespace corvane {
 
@@ -58,6 +61,14 @@ class Toolkit {
   virtual void MarkBox(int box, const std::string& note) {
     static_cast<void>(box);
     static_cast<void>(note);
+  }
+
+  /// The open dialog of "Apri convertito...": its first filter lists the names that end in one
+  /// of `extensions` (lower case, without the dot), then "Tutti i files". The chosen path;
+  /// Failure(Cancelled) when the user cancels, or when the window has no such dialog.
+  virtual std::string ShowDecodedOpenDialog(const std::vector<std::string>& extensions) {
+    static_cast<void>(extensions);
+    throw Failure(FailureKind::Cancelled);
   }
 };
 

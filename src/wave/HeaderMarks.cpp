@@ -112,3 +112,11 @@ std::string HeaderMarkToolTip(const HeaderMark& mark) {
 }
 
 }  // namespace corvane
+
+namespace corvane {
+
+std::string HeaderMarkToolTip(const HeaderMark& mark, const std::string& hint) {
+  return hint.empty() ? HeaderMarkToolTip(mark) : mark.problem + ".\n" + hint;
+}
+
+}  // namespace corvane

@@ -27,5 +27,8 @@ std::vector<HeaderMark> HeaderMarks(const WaveHeader& header);
 
 /// A marked box's tooltip: the problem, then how to convert the file.
 std::string HeaderMarkToolTip(const HeaderMark& mark);
+/// The same with `hint` (how the decoded open reads the file) in place of the sox line; with an
+/// empty hint, the sox line.
+std::string HeaderMarkToolTip(const HeaderMark& mark, const std::string& hint);
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "player/LoadedFile.h"
 #include "player/PlayerState.h"
 #include "ui/Toolkit.h"
+#include "wave/DecodedOpen.h"
 #include "wave/HeaderMarks.h"
 #include "wave/SizeFresh.h"
 #include "wave/WaveDecode.h"
@@ -27,6 +28,9 @@ namespace {
 // this one; a load that finds a newer number after a pump has been overtaken and ends silently,
 // leaving the caller's storage to the newer one.
 std::uint64_t loadGeneration = 0;
+
+std::string lastOpenedPath;
+std::uint64_t openCount = 0;
 
 constexpr std::int64_t kReadBytes = std::int64_t{1} << 20;  // data bytes per positioned read
 constexpr std::int64_t kReadPad = 8;  // what the frame that starts last reads beyond the range
@@ -262,18 +266,30 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
     const std::array<std::string, kWaveHeaderFieldCount> texts = WaveHeaderTexts(header);
     for (int box = 1; box <= kWaveHeaderFieldCount; ++box)
       CurrentToolkit().SetBoxText(box, texts[static_cast<std::size_t>(box - 1)]);
-    for (const HeaderMark& mark : HeaderMarks(header))
-      CurrentToolkit().MarkBox(mark.box, HeaderMarkToolTip(mark));
+    const std::vector<HeaderMark> marks = HeaderMarks(header);
+    const std::string hint = marks.empty() ? std::string() : DecodedOpenHint(path);
+    for (const HeaderMark& mark : marks)
+      CurrentToolkit().MarkBox(mark.box, HeaderMarkToolTip(mark, hint));
     CurrentToolkit().SetStatusText("File caricato");
     if (&header == &Player().Header) CurrentFile() = {path, true};
   } catch (...) {
     CloseWaveFile(file);
     // A failure that surfaces from a pump in which a newer load ran belongs to nobody.
-    if (loadGeneration == generation) ReportFailure(LoadFailureText(CurrentFailure(), path, cause));
+    if (loadGeneration == generation) {
+      const Failure failure = CurrentFailure();
+      std::string text = LoadFailureText(failure, path, cause);
+      // A file that exists but is no canonical WAV may be one the decoded open reads.
+      if (failure.Kind() != FailureKind::FileOpen) {
+        const std::string hint = DecodedOpenHint(path);
+        if (!hint.empty()) text += ". " + hint;
+      }
+      ReportFailure(text);
+    }
   }
 }
 
 void OpenPath(const std::string& path) {
+  Swallowed([&] { RememberOpenedPath(path); });
   // The load reports its own failures; a failure of the lengthening ends silently.
   Swallowed([&] {
     PlayerState& player = Player();
@@ -289,6 +305,15 @@ void OpenPath(const std::string& path) {
     }
   });
 }
+
+const std::string& LastOpenedPath() { return lastOpenedPath; }
+
+void RememberOpenedPath(const std::string& path) {
+  lastOpenedPath = path;
+  ++openCount;
+}
+
+std::uint64_t OpenCount() { return openCount; }
 
 void OpenCommand() {
   std::string path;

@@ -23,6 +23,14 @@ void LoadWave(const std::string& path, WaveHeader& header, std::vector<std::uint
 /// the render). Never throws; does nothing more once a newer load has overtaken this one.
 void OpenPath(const std::string& path);
 
+/// The path last given to OpenPath or to the decoded open, loaded or refused; empty before
+/// any. What "Riapri convertito" opens again.
+const std::string& LastOpenedPath();
+/// Records `path` as the last opened and counts one more open.
+void RememberOpenedPath(const std::string& path);
+/// How many opens have been recorded: one that runs in a pump of another shows as a change.
+std::uint64_t OpenCount();
+
 /// The Open button: the dialog, then OpenPath of the chosen file.
 /// Ends silently on any failure of its own (a cancelled dialog among them).
 void OpenCommand();

@@ -85,5 +85,32 @@ TEST(ParseCommandLine, ReadsARenderWithItsSlidersAndBlocks) {
   }
 }
 
+TEST(ParseCommandLine, DecodeOpensTheFileOrTheRenderDecoded) {
+  const struct {
+    std::vector<std::string> arguments;
+    Action action;
+    bool decode;  // of the window, or of the render
+    std::string problem;
+  } cases[] = {
+      {{"--decode", "brano.flac"}, Action::Window, true, ""},
+      {{"brano.flac", "--decode"}, Action::Window, true, ""},
+      {{"brano.wav"}, Action::Window, false, ""},
+      {{"--render", "in.aiff", "out.wav", "--decode"}, Action::Render, true, ""},
+      {{"--decode", "--render", "in.aiff", "out.wav", "--cf", "7"}, Action::Render, true, ""},
+      {{"--render", "in.wav", "out.wav"}, Action::Render, false, ""},
+      {{"--decode"}, Action::Misuse, false, "--decode vuole un file da aprire"},
+      {{"--decode", "a", "b"}, Action::Misuse, false, "si apre un file alla volta"},
+  };
+  for (const auto& c : cases) {
+    std::string words;
+    for (const std::string& a : c.arguments) words += a + " ";
+    const CommandLine command = ParseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.action) << words;
+    EXPECT_EQ(command.problem, c.problem) << words;
+    EXPECT_EQ(c.action == Action::Render ? command.render.decode : command.decode, c.decode)
+        << words;
+  }
+}
+
 }  // namespace
 }  // namespace corvane

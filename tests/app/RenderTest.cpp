@@ -23,7 +23,9 @@
 #include "support/RecordingWaveOut.h"
 #include "support/WaveFixture.h"
 #include "ui/StartUp.h"
+#include "wave/DecodedOpen.h"
 #include "wave/WaveLoader.h"
+#include "wave/sndfile/SndfileDecoder.h"
 
 namespace corvane {
 namespace {
@@ -226,6 +228,45 @@ TEST(Render, AFailureSaysWhyInItalianAndLeavesNoFileBehind) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "cartella"));
     EXPECT_EQ(ReadBytes(old), (std::vector<std::uint8_t>{1, 2, 3})) << "the old file stays";
   }
+}
+
+TEST(Render, DecodeRendersTheImageThatApriConvertitoLoads) {
+  TempDir dir;
+  // The tone as 24-bit samples: exactly the 16-bit tone, 8 bits lower.
+  const testing::WaveSpec tone = Tone(22050);
+  testing::WaveSpec deeper = tone;
+  deeper.bitsPerSample = 24;
+  deeper.data.clear();
+  for (std::size_t i = 0; i < tone.data.size(); i += 2) {
+    deeper.data.push_back(0);
+    deeper.data.push_back(tone.data[i]);
+    deeper.data.push_back(tone.data[i + 1]);
+  }
+  SndfileDecoder decoder;
+  SetSoundDecoder(&decoder);
+  const auto render = [&](const std::string& name, const testing::WaveSpec& spec, bool decode) {
+    RenderSettings settings;
+    settings.input = dir.Write(name, spec);
+    settings.output = (dir.path() / (name + ".out")).string();
+    settings.decode = decode;
+    Player() = {};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunRender(settings), 0) << name;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    return std::pair{ReadBytes(settings.output), said};
+  };
+  const auto [canonical, quiet] = render("tono.wav", tone, false);
+  const auto [decoded, none] = render("profondo.wav", deeper, true);
+  EXPECT_EQ(decoded, canonical);
+  EXPECT_EQ(none, "");
+  // Without --decode the 24-bit file renders as silence, and the marks say how to do better.
+  const auto [silent, marks] = render("profondo.wav", deeper, false);
+  EXPECT_NE(silent, canonical);
+  EXPECT_NE(marks.find("corvane: per sentirlo come si deve: lo stesso comando con --decode\n"),
+            std::string::npos)
+      << marks;
+  EXPECT_EQ(marks.find("sox"), std::string::npos) << marks;
+  SetSoundDecoder(nullptr);
 }
 
 }  // namespace

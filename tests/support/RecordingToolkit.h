@@ -114,6 +114,17 @@ class RecordingToolkit : public NoOpToolkit {
     dialogAnswers.pop_front();
     return path;
   }
+  /// Answers from dialogAnswers too; the extensions it was given are kept.
+  std::string ShowDecodedOpenDialog(const std::vector<std::string>& extensions) override {
+    Check("decoded-dialog");
+    calls.push_back("decoded-dialog");
+    decodedDialogExtensions = extensions;
+    if (dialogAnswers.empty()) throw Failure(FailureKind::Cancelled);
+    std::string path = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return path;
+  }
+  std::vector<std::string> decodedDialogExtensions;
   void ShowMessageBox(const std::string& text, const std::string& title) override {
     Check("message");
     messageBoxes.emplace_back(text, title);

@@ -502,6 +502,48 @@ def play(wine, corvane, tree_exe, work, noise, sound):
           f"play: the start settings come first, the moved ones after ({spans})")
 
 
+def decoded(wine, corvane, tree_exe, work):
+    """Apri convertito: its keys and dialog, the hint on a marked box, Riapri convertito in the
+    context menus of the scope and of a header box."""
+    odd = os.path.join(work, "float.wav")
+    write_float_file(odd)
+    converted = "File caricato (convertito: virgola mobile 32 bit, 1 canale → 16 bit, 1 canale)"
+    window = Window(wine, corvane, tree_exe)
+    window.keys("ctrl+shift+o")
+    shared.wait_for(lambda: window.read() and window.state.get("dialogs"), 15)
+    dialog = (window.state.get("dialogs") or [{}])[0]
+    check(dialog.get("title") == "Apri convertito" and
+          any(t.startswith("File audio") for t in dialog.get("texts", [])),
+          f"decoded: Ctrl+Maiusc+O opens its own dialog, sound files first "
+          f"({dialog.get('title')!r}: {dialog.get('texts')})")
+    window.type_into_dialog(windows_path(odd))
+    check(window.wait_status(converted) and window.control(TEXT + 10)["text"] == "16",
+          f"decoded: the float file loads converted to 16 bits ({window.status()!r})")
+
+    window.keys("ctrl+o")
+    window.type_into_dialog(windows_path(odd))
+    check(window.wait_status("File caricato"), "decoded: Apri loads the same file as it is")
+    tip = window.hover(TEXT + 5) or ""
+    check("Ctrl+Maiusc+O" in tip and "sox" not in tip,
+          f"decoded: the marked box's tip says how to open it converted ({tip!r})")
+
+    for target in (PICTURE, TEXT + 2):
+        window.read()
+        left, top, right, bottom = window.control(target)["rect"]
+        _, _, _, _, side, caption = window.frame()
+        window.xdotool("mousemove", "--window", window.xid, str(side + (left + right) // 2),
+                       str(caption + (top + bottom) // 2), "click", "3")
+        time.sleep(1)
+        window.xdotool("key", "r")  # the menu's "&Riapri convertito"
+        check(window.wait_status(converted),
+              f"decoded: Riapri convertito from the context menu of control {target} "
+              f"({window.status()!r})")
+        window.keys("ctrl+o")
+        window.type_into_dialog(windows_path(odd))
+        window.wait_status("File caricato")
+    check(window.finish() == 0, "decoded: Ctrl+Q closes the window")
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__)
@@ -539,6 +581,8 @@ def main():
                     form(wine, corvane, tree_exe, work, noise)
                 elif scenario == "play":
                     play(wine, corvane, tree_exe, work, noise, sound)
+                elif scenario == "decoded":
+                    decoded(wine, corvane, tree_exe, work)
         finally:
             shared.server("stop", sound)
             if not shared.failures:

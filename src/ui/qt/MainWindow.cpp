@@ -1,5 +1,6 @@
 #include "ui/qt/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -39,9 +41,11 @@
 #include "ui/FileSummary.h"
 #include "ui/Layout.h"
 #include "ui/SliderToolTips.h"
+#include "ui/StopOrCancel.h"
 #include "ui/VisibleText.h"
 #include "ui/qt/Accessibility.h"
 #include "ui/qt/ScopeCanvas.h"
+#include "wave/DecodedOpen.h"
 #include "wave/WaveHeaderFields.h"
 #include "wave/WaveLoader.h"
 
@@ -171,7 +175,7 @@ void MainWindow::ConnectNotifications() {
   });
   connect(cmdPlay, &QPushButton::clicked, this, [] { PlayCommand(); });
   connect(cmdPause, &QPushButton::clicked, this, [] { PauseCommand(); });
-  connect(cmdStop, &QPushButton::clicked, this, [] { StopCommand(); });
+  connect(cmdStop, &QPushButton::clicked, this, [] { StopOrCancelCommand(); });
   // Change: the value moved (a key, a page click, a wheel step, a drag let go). Click: a mouse
   // click on the slider, also one that leaves the thumb where it is (see eventFilter).
   connect(slCF, &QSlider::valueChanged, this, [] { Swallowed(ApplyCutoff); });
@@ -193,6 +197,34 @@ void MainWindow::ConnectNotifications() {
   }
   for (QSlider* slider : {slCF, slPL, slPH}) slider->installEventFilter(this);
   connect(Picture1, &ScopeCanvas::Resized, this, [] { Swallowed(RescaleScope); });
+  // The boxes and the scope offer the decoded open of the file last opened.
+  std::vector<QWidget*> withMenu(Text.begin(), Text.end());
+  withMenu.push_back(Picture1);
+  for (QWidget* target : withMenu) {
+    target->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(target, &QWidget::customContextMenuRequested, this, [this, target](QPoint at) {
+      QMenu* menu = ContextMenu(target);
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(target->mapToGlobal(at));
+    });
+  }
+}
+
+QMenu* MainWindow::ContextMenu(QWidget* target) {
+  auto* box = qobject_cast<QLineEdit*>(target);
+  QMenu* menu = box != nullptr ? box->createStandardContextMenu() : new QMenu(target);
+  if (box != nullptr) menu->addSeparator();
+  QAction* reopen = menu->addAction(QStringLiteral("Riapri convertito"));
+  reopen->setEnabled(!LastOpenedPath().empty());
+  // Once the menu has closed, so that the decoding's pumps do not run inside its loop.
+  connect(reopen, &QAction::triggered, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      ReopenDecodedCommand();
+      UpdateToolTips();
+      UpdateFileSummary();
+    });
+  });
+  return menu;
 }
 
 void MainWindow::SetTabOrder() {
@@ -227,6 +259,14 @@ void MainWindow::NameControls() {
 void MainWindow::AddShortcuts() {
   auto* open = new QShortcut(QKeySequence(QStringLiteral("Ctrl+O")), this);
   connect(open, &QShortcut::activated, cmdApri, &QPushButton::click);
+  auto* decoded = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
+  connect(decoded, &QShortcut::activated, this, [this] {
+    OpenDecodedCommand();
+    UpdateToolTips();
+    UpdateFileSummary();
+  });
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(cancel, &QShortcut::activated, this, [] { CancelDecodedOpen(); });
   auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
@@ -276,16 +316,32 @@ void MainWindow::OpenFile(const std::string& path) {
   UpdateFileSummary();
 }
 
-void MainWindow::OpenOnceShown(const std::string& path) {
+void MainWindow::OpenOnceShown(const std::string& path, bool decoded) {
   // Until the window is on the screen its place is not known, and a failure's box would open
   // away from it, at the screen's corner.
   QWindow* shown = windowHandle();
   if (shown == nullptr || shown->isExposed()) {
-    QTimer::singleShot(0, this, [this, path] { OpenFile(path); });
+    QTimer::singleShot(0, this, [this, path, decoded] { OpenNamedFile(path, decoded); });
     return;
   }
   pendingFile_ = path;
+  pendingDecoded_ = decoded;
   shown->installEventFilter(this);
+}
+
+void MainWindow::OpenNamedFile(const std::string& path, bool decoded) {
+  if (decoded) {
+    OpenDecodedFile(path);
+  } else {
+    OpenFile(path);
+  }
+}
+
+void MainWindow::OpenDecodedFile(const std::string& path) {
+  RememberFolder(path);
+  OpenDecodedPath(path);
+  UpdateToolTips();
+  UpdateFileSummary();
 }
 
 QString MainWindow::DialogFolder() const {
@@ -336,7 +392,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && windowHandle()->isExposed() && !pendingFile_.empty()) {
       watched->removeEventFilter(this);
       QTimer::singleShot(0, this,
-                         [this, path = std::exchange(pendingFile_, {})] { OpenFile(path); });
+                         [this, path = std::exchange(pendingFile_, {}), decoded = pendingDecoded_] {
+                           OpenNamedFile(path, decoded);
+                         });
     }
     return false;
   }
@@ -371,6 +429,11 @@ void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // Minimizing or restoring is a Resize of the form even when the size stays the same.
   if (event->type() == QEvent::WindowStateChange) Swallowed(ApplyLayout);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  CancelDecodedOpen();  // a decoding under way would go on for a window that is gone
+  QWidget::closeEvent(event);
 }
 
 // --- Toolkit
@@ -451,20 +514,31 @@ WindowState MainWindow::State() {
 
 WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(this); }
 
-std::string MainWindow::ShowOpenDialog() {
+std::string MainWindow::ChooseFile(const QString& filter, const QString& title) {
   QString path;
   if (openDialog) {
     path = openDialog();
   } else {
-    QString selected = QStringLiteral("Audio wave (*.wav)");
-    path = QFileDialog::getOpenFileName(this, QString(), DialogFolder(),
-                                        QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"),
-                                        &selected);
+    QString selected = filter.section(QStringLiteral(";;"), 0, 0);  // the first entry
+    path = QFileDialog::getOpenFileName(this, title, DialogFolder(), filter, &selected);
   }
   if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
   const std::string chosen = QFile::encodeName(path).toStdString();
   RememberFolder(chosen);
   return chosen;
+}
+
+std::string MainWindow::ShowOpenDialog() {
+  return ChooseFile(QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"), QString());
+}
+
+std::string MainWindow::ShowDecodedOpenDialog(const std::vector<std::string>& extensions) {
+  QStringList patterns;
+  for (const std::string& extension : extensions)
+    patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+  return ChooseFile(
+      QStringLiteral("File audio (%1);;Tutti i files (*)").arg(patterns.join(QLatin1Char(' '))),
+      QStringLiteral("Apri convertito"));
 }
 
 void MainWindow::ShowMessageBox(const std::string& text, const std::string& title) {

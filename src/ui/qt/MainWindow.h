@@ -7,12 +7,14 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/Toolkit.h"
 #include "ui/qt/WindowMessagePort.h"
 #include "wave/WaveHeaderFields.h"
 
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -51,6 +53,7 @@ class MainWindow : public QWidget, public Toolkit {
   void PostWindowMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                          std::intptr_t lParam) override;
   void MarkBox(int box, const std::string& note) override;
+  std::string ShowDecodedOpenDialog(const std::vector<std::string>& extensions) override;
 
   /// The background of a header box whose value the player reads other than as meant.
   static constexpr QRgb kMarkedBoxColour = 0xFFFFD678;
@@ -58,14 +61,20 @@ class MainWindow : public QWidget, public Toolkit {
   /// Opens the file as Apri does once its dialog returns the path: the same load, texts,
   /// progress and failure box. The path is in the file system's own bytes.
   void OpenFile(const std::string& path);
-  /// OpenFile once the window is on the screen: for a file named when the program starts.
-  void OpenOnceShown(const std::string& path);
+  /// OpenFile (OpenDecodedFile when `decoded`) once the window is on the screen: for a file
+  /// named when the program starts.
+  void OpenOnceShown(const std::string& path, bool decoded = false);
+  /// Opens the file as "Apri convertito..." does once its dialog returns the path.
+  void OpenDecodedFile(const std::string& path);
+  /// The context menu of a header box (its edit menu, then "Riapri convertito") or of the
+  /// scope; the caller owns it.
+  QMenu* ContextMenu(QWidget* target);
   /// The folder the Apri dialog opens in: that of the last file opened, in this session or
   /// an earlier one; before any, the user's music folder, or else the home folder.
   QString DialogFolder() const;
 
   // --- Stand-ins for the two modal dialogs, for tests; when empty the real dialogs open.
-  /// Returns the chosen path, or an empty text when the user cancels.
+  /// Returns the chosen path, or an empty text when the user cancels; both open dialogs.
   std::function<QString()> openDialog;
   std::function<void(const QString& text, const QString& title)> messageBox;
 
@@ -87,6 +96,7 @@ class MainWindow : public QWidget, public Toolkit {
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -106,9 +116,15 @@ class MainWindow : public QWidget, public Toolkit {
   void UpdateFileSummary();
   /// Shows `tip` as the slider's tooltip beside its thumb.
   void ShowBesideThumb(QSlider* slider, const QString& tip);
+  /// The open dialog (or its stand-in) with `filter`, its first entry selected, and `title`.
+  std::string ChooseFile(const QString& filter, const QString& title);
 
   WindowMessagePort messages_;
+  /// OpenDecodedFile or OpenFile.
+  void OpenNamedFile(const std::string& path, bool decoded);
+
   std::string pendingFile_;  // named at start, opened once the window is exposed
+  bool pendingDecoded_ = false;
 };
 
 }  // namespace corvane

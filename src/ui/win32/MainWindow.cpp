@@ -7,6 +7,7 @@
 #include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,11 @@
 #include "ui/FileSummary.h"
 #include "ui/Layout.h"
 #include "ui/SliderToolTips.h"
+#include "ui/StopOrCancel.h"
 #include "ui/VisibleText.h"
 #include "ui/win32/Text.h"
 #include "ui/win32/WindowObject.h"
+#include "wave/DecodedOpen.h"
 #include "wave/WaveLoader.h"
 
 // Toolkit's window procedure is installed as the window's own with SetWindowLongPtrW, and the
@@ -59,6 +62,16 @@ enum : int {
   kIdLabel = 140,  // Label1 .. Label13
   kShortcutOpen = 201,
   kShortcutQuit,
+  kShortcutOpenDecoded,
+  kShortcutCancel,
+  // The context menu's items.
+  kMenuUndo = 301,
+  kMenuCut,
+  kMenuCopy,
+  kMenuPaste,
+  kMenuDelete,
+  kMenuSelectAll,
+  kMenuReopenDecoded,
 };
 
 constexpr UINT kOpenPendingFile = WM_APP + 2;
@@ -185,9 +198,12 @@ MainWindow::MainWindow() {
   const int height = outer.bottom - outer.top + Pixels(kInnerHeight) - inner.bottom;
   ::SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+  // Escape only cancels a decoded open that runs; otherwise it does nothing, as before.
   static const ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'O', kShortcutOpen},
-                               {FVIRTKEY | FCONTROL, 'Q', kShortcutQuit}};
-  shortcuts_ = ::CreateAcceleratorTableW(const_cast<ACCEL*>(keys), 2);
+                               {FVIRTKEY | FCONTROL, 'Q', kShortcutQuit},
+                               {FVIRTKEY | FCONTROL | FSHIFT, 'O', kShortcutOpenDecoded},
+                               {FVIRTKEY, VK_ESCAPE, kShortcutCancel}};
+  shortcuts_ = ::CreateAcceleratorTableW(const_cast<ACCEL*>(keys), 4);
   lastFocus_ = cmdApri_;
 }
 
@@ -265,6 +281,9 @@ void MainWindow::CreateControls() {
     text_[static_cast<std::size_t>(n)] =
         CreateChild(L"EDIT", L"", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                     kIdText + n, 1680, top, 1815, 285);
+    // Its edit menu gets "Riapri convertito" (see BoxProcedure).
+    ::SetWindowSubclass(text_[static_cast<std::size_t>(n)], &BoxProcedure, 0,
+                        reinterpret_cast<DWORD_PTR>(this));
     const std::string_view caption = kWaveHeaderCaptions[static_cast<std::size_t>(n)];
     // Sized to its caption once the font is known (PlaceControls): width and height 0 here.
     label_[static_cast<std::size_t>(n)] =
@@ -545,7 +564,14 @@ void MainWindow::OnCommand(int id) {
       Swallowed(PauseCommand);
       break;
     case kIdStop:
-      Swallowed(StopCommand);
+      Swallowed(StopOrCancelCommand);
+      break;
+    case kShortcutOpenDecoded:
+      Swallowed(OpenDecodedCommand);
+      UpdateAccessibleTexts();
+      break;
+    case kShortcutCancel:
+      CancelDecodedOpen();
       break;
     case kShortcutQuit:
       ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -622,8 +648,83 @@ LRESULT CALLBACK MainWindow::SliderProcedure(HWND hwnd, UINT msg, WPARAM wParam,
   return ::CallWindowProcW(trackbarProcedure, hwnd, msg, wParam, lParam);
 }
 
+LRESULT CALLBACK MainWindow::BoxProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR window) {
+  if (msg == WM_CONTEXTMENU) {
+    Swallowed([&] { reinterpret_cast<MainWindow*>(window)->ShowContextMenu(hwnd, lParam); });
+    return 0;
+  }
+  return ::DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+void MainWindow::ShowContextMenu(HWND target, LPARAM at) {
+  const bool box = target != picture_->Handle();
+  HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return;
+  if (box) {
+    // The edit menu a box has of its own, in the same order.
+    DWORD start = 0, end = 0;
+    ::SendMessageW(target, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    const UINT selected = start != end ? MF_ENABLED : MF_GRAYED;
+    const UINT canUndo = ::SendMessageW(target, EM_CANUNDO, 0, 0) ? MF_ENABLED : MF_GRAYED;
+    const UINT canPaste = ::IsClipboardFormatAvailable(CF_UNICODETEXT) ? MF_ENABLED : MF_GRAYED;
+    ::AppendMenuW(menu, MF_STRING | canUndo, kMenuUndo, L"&Annulla");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING | selected, kMenuCut, L"&Taglia");
+    ::AppendMenuW(menu, MF_STRING | selected, kMenuCopy, L"&Copia");
+    ::AppendMenuW(menu, MF_STRING | canPaste, kMenuPaste, L"I&ncolla");
+    ::AppendMenuW(menu, MF_STRING | selected, kMenuDelete, L"&Elimina");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, kMenuSelectAll, L"Seleziona &tutto");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  }
+  ::AppendMenuW(menu, MF_STRING | (LastOpenedPath().empty() ? MF_GRAYED : MF_ENABLED),
+                kMenuReopenDecoded, L"&Riapri convertito");
+  POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  if (at == -1) {  // from the keyboard (Shift+F10, the menu key): at the control's corner
+    RECT bounds{};
+    ::GetWindowRect(target, &bounds);
+    point = {bounds.left, bounds.bottom};
+  }
+  const auto chosen = static_cast<int>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, point.x, point.y, 0, hwnd_, nullptr));
+  ::DestroyMenu(menu);
+  switch (chosen) {
+    case kMenuUndo:
+      ::SendMessageW(target, WM_UNDO, 0, 0);
+      break;
+    case kMenuCut:
+      ::SendMessageW(target, WM_CUT, 0, 0);
+      break;
+    case kMenuCopy:
+      ::SendMessageW(target, WM_COPY, 0, 0);
+      break;
+    case kMenuPaste:
+      ::SendMessageW(target, WM_PASTE, 0, 0);
+      break;
+    case kMenuDelete:
+      ::SendMessageW(target, WM_CLEAR, 0, 0);
+      break;
+    case kMenuSelectAll:
+      ::SendMessageW(target, EM_SETSEL, 0, -1);
+      break;
+    case kMenuReopenDecoded:
+      Swallowed(ReopenDecodedCommand);
+      UpdateAccessibleTexts();
+      break;
+    default:
+      break;
+  }
+}
+
 LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_CONTEXTMENU:
+      // The scope's, passed up by its own procedure; the boxes show theirs themselves.
+      if (reinterpret_cast<HWND>(wParam) == picture_->Handle())
+        ShowContextMenu(picture_->Handle(), lParam);
+      return 0;
     case WM_COMMAND:
       // Buttons report BN_CLICKED (0), the shortcuts 1; the boxes' notifications are not handled.
       if (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == 1) OnCommand(LOWORD(wParam));
@@ -676,7 +777,8 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kOpenPendingFile: {
       const std::string file = std::move(pendingFile_);
       pendingFile_.clear();
-      if (!file.empty()) OpenFile(file);
+      if (!file.empty() && pendingDecode_) OpenDecodedFile(file);
+      if (!file.empty() && !pendingDecode_) OpenFile(file);
       return 0;
     }
     case WM_ACTIVATE:
@@ -704,7 +806,8 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       // The window goes out of sight and the loop ends; it is destroyed with its object, after
-      // the program has closed the device.
+      // the program has closed the device. A decoding under way ends at its next pump.
+      CancelDecodedOpen();
       ::ShowWindow(hwnd_, SW_HIDE);
       ::PostQuitMessage(0);
       return 0;
@@ -723,7 +826,8 @@ void MainWindow::Dispatch(MSG& message) {
   ::DispatchMessageW(&message);
 }
 
-void MainWindow::Show(int how, const std::string& file) {
+void MainWindow::Show(int how, const std::string& file, bool decode) {
+  pendingDecode_ = decode;
   shown_ = true;
   const int before = resizes_;
   ::ShowWindow(hwnd_, how);
@@ -764,6 +868,12 @@ void MainWindow::PumpEvents() {
 void MainWindow::OpenFile(const std::string& path) {
   RememberFolder(path);  // the dialog opens where the last file came from, however it came
   OpenPath(path);
+  UpdateAccessibleTexts();
+}
+
+void MainWindow::OpenDecodedFile(const std::string& path) {
+  RememberFolder(path);
+  OpenDecodedPath(path);
   UpdateAccessibleTexts();
 }
 
@@ -908,18 +1018,18 @@ WindowState MainWindow::State() {
 
 WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(hwnd_); }
 
-std::string MainWindow::ShowOpenDialog() {
+std::string MainWindow::ChooseFile(const wchar_t* filter, const wchar_t* title) {
   std::wstring path(32768, L'\0');  // room for a long path
   const std::wstring folder = DialogFolder();
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = hwnd_;
-  // Two entries, the first selected; the literal's own NUL ends the list.
-  dialog.lpstrFilter = L"Audio wave\0*.wav\0Tutti i files\0*.*\0";
+  dialog.lpstrFilter = filter;
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = path.data();
   dialog.nMaxFile = static_cast<DWORD>(path.size());
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = title;
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                  OFN_NOCHANGEDIR | OFN_ENABLESIZING;
   if (!::GetOpenFileNameW(&dialog)) throw Failure(FailureKind::Cancelled);
@@ -928,6 +1038,27 @@ std::string MainWindow::ShowOpenDialog() {
   const std::string chosen = Utf8(path);
   RememberFolder(chosen);
   return chosen;
+}
+
+std::string MainWindow::ShowOpenDialog() {
+  // Two entries, the first selected; the literal's own NUL ends the list. No title of its own.
+  return ChooseFile(L"Audio wave\0*.wav\0Tutti i files\0*.*\0", nullptr);
+}
+
+std::string MainWindow::ShowDecodedOpenDialog(const std::vector<std::string>& extensions) {
+  std::wstring patterns;
+  for (const std::string& extension : extensions)
+    patterns += (patterns.empty() ? L"*." : L";*.") + Wide(extension);
+  // Two entries, each a name and its patterns, NUL after each, and one more NUL to end.
+  std::wstring filter = L"File audio";
+  filter += L'\0';
+  filter += patterns.empty() ? L"*.*" : patterns;
+  filter += L'\0';
+  filter += L"Tutti i files";
+  filter += L'\0';
+  filter += L"*.*";
+  filter += L'\0';
+  return ChooseFile(filter.c_str(), L"Apri convertito");
 }
 
 void MainWindow::ShowMessageBox(const std::string& text, const std::string& title) {

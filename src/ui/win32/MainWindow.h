@@ -44,6 +44,7 @@ class MainWindow : public Toolkit {
   WindowState State() override;
   WindowHandle Handle() override;
   std::string ShowOpenDialog() override;
+  std::string ShowDecodedOpenDialog(const std::vector<std::string>& extensions) override;
   void ShowMessageBox(const std::string& text, const std::string& title) override;
   void PumpEvents() override;
   WindowProc ReplaceWindowProc(WindowHandle window, WindowProc proc) override;
@@ -52,11 +53,14 @@ class MainWindow : public Toolkit {
 
   /// Shows the window for the first time (after the start-up sequence), which is its first
   /// Resize; `file`, when given, then opens as Apri opens a chosen file, from the message loop.
-  void Show(int how, const std::string& file);
+  /// With `decode`, `file` opens as "Apri convertito..." opens it.
+  void Show(int how, const std::string& file, bool decode = false);
   /// Runs the message loop until the window is closed; returns the exit status.
   int RunMessageLoop();
   /// Opens the file as Apri does once its dialog returns the path. The path is UTF-8.
   void OpenFile(const std::string& path);
+  /// Opens the file as "Apri convertito..." does once its dialog returns the path.
+  void OpenDecodedFile(const std::string& path);
 
  private:
   /// A control at its place on the form, in twips, kept to place it again when the DPI changes.
@@ -70,6 +74,12 @@ class MainWindow : public Toolkit {
   static std::intptr_t CallOwnProcedure(WindowHandle window, std::uint32_t msg,
                                         std::uintptr_t wParam, std::intptr_t lParam);
   static LRESULT CALLBACK SliderProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  /// A header box's procedure before the system's: its context menu is the window's.
+  static LRESULT CALLBACK BoxProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR window);
+  /// The context menu of a header box (its edit items, then "Riapri convertito") or of the
+  /// scope, at `at` (screen coordinates, or -1 from the keyboard).
+  void ShowContextMenu(HWND target, LPARAM at);
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   /// What a message loop does with one message: shortcuts, Tab between the controls, then the
   /// message's own window.
@@ -97,6 +107,8 @@ class MainWindow : public Toolkit {
   void UpdateAccessibleTexts();
   void RememberFolder(const std::string& path);
   std::wstring DialogFolder() const;
+  /// The open dialog with `filter` (its first entry selected) and `title` (none: the system's).
+  std::string ChooseFile(const wchar_t* filter, const wchar_t* title);
   int Pixels(int twips) const;
   float Twips(int pixels) const;
   SliderId SliderOf(HWND slider) const;
@@ -124,7 +136,8 @@ class MainWindow : public Toolkit {
   HWND lastFocus_ = nullptr;  // given back when the window is active again
   bool shown_ = false;        // from the first showing on, a size change is a Resize
   int resizes_ = 0;
-  std::string pendingFile_;  // the command line's file, opened once the loop runs
+  std::string pendingFile_;     // the command line's file, opened once the loop runs
+  bool pendingDecode_ = false;  // and whether decoded
 };
 
 }  // namespace corvane::win32
