@@ -10,15 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "scope/Scope.h"
 #include "ui/Toolkit.h"
 
 namespace corvane {
-
-/// One line as the player drew it, in the picture's user units.
-struct ScopeLine {
-  float x1, y1, x2, y2;
-  Colour colour;
-};
 
 /// What a picture box holds between frames: the lines drawn since the last clear, and the user
 /// scale once one is set; until then the box measures itself in twips, as a new picture box
