@@ -28,6 +28,9 @@ class ScopeDrawing {
   /// 0 or a non-finite value has no mapping and is refused with Failure(InvalidOperation).
   void SetScale(float width, float height);
   const std::vector<ScopeLine>& Lines() const { return lines_; }
+  /// Adds the lines of the scope's held frames from `first` on (AppendHeldScopeLines) and
+  /// returns the number of frames held.
+  std::size_t AddHeldLines(std::size_t first) { return AppendHeldScopeLines(lines_, first); }
   /// The scale, or the box's inner size in twips (`twipsWidth`, `twipsHeight`) until one is set.
   double ScaleWidth(double twipsWidth) const { return userScale_ ? scaleWidth_ : twipsWidth; }
   double ScaleHeight(double twipsHeight) const { return userScale_ ? scaleHeight_ : twipsHeight; }

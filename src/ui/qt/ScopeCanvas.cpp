@@ -4,10 +4,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "player/Failure.h"
+#include "scope/Scope.h"
 
 namespace corvane {
 
@@ -35,7 +37,8 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, [this] {
-    if (!stale_) return;
+    framePending_ = false;
+    if (!stale_ || !Showing()) return;  // a minimised box waits for the next show
     lastFrame_.start();
     // Where the window's surface will show the box: the image is drawn at its device pixels.
     const QPointF origin = mapTo(window(), QPointF(0, 0));
@@ -46,11 +49,36 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
     const QRegion changed = Rasterise(at.size());
     if (!changed.isEmpty()) update(ToLogical(changed.translated(at.topLeft()), toDevice));
   });
+  // Restoring or showing the window brings the frame that waited.
+  if (parent != nullptr) parent->window()->installEventFilter(this);
 }
 
 void ScopeCanvas::Clear() {
   drawing_.Clear();
+  RestartHeldScope();
+  heldTaken_ = 0;
   ScheduleRepaint();
+}
+
+const std::vector<ScopeCanvas::Line>& ScopeCanvas::Lines() {
+  TakeHeldFrames();
+  return drawing_.Lines();
+}
+
+void ScopeCanvas::TakeHeldFrames() {
+  if (HeldScopeFrames() > heldTaken_) heldTaken_ = drawing_.AddHeldLines(heldTaken_);
+}
+
+bool ScopeCanvas::Showing() const {
+  const QWidget* top = window();
+  const QWindow* surface = top->windowHandle();
+  return isVisible() && !top->isMinimized() && surface != nullptr && surface->isExposed();
+}
+
+bool ScopeCanvas::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (stale_ && (type == QEvent::WindowStateChange || type == QEvent::Show)) ScheduleRepaint();
+  return QFrame::eventFilter(watched, event);
 }
 
 void ScopeCanvas::AddLine(float x1, float y1, float x2, float y2, Colour colour) {
@@ -73,7 +101,8 @@ float ScopeCanvas::ScaleHeight() const {
 
 void ScopeCanvas::ScheduleRepaint() {
   stale_ = true;
-  if (frameTimer_.isActive()) return;
+  if (framePending_ || !Showing()) return;  // a store while a frame is due or nothing shows
+  framePending_ = true;
   static const qint64 kFrameMs = FrameIntervalMs();
   const qint64 since = lastFrame_.isValid() ? lastFrame_.elapsed() : kFrameMs;
   frameTimer_.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
@@ -100,6 +129,7 @@ QRegion ScopeCanvas::ToLogical(const QRegion& device, const QTransform& toDevice
 
 QRegion ScopeCanvas::Rasterise(QSize size) {
   stale_ = false;
+  TakeHeldFrames();
   if (size.isEmpty()) {
     image_ = QImage();
     raster_.Forget();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "player/Failure.h"
+#include "scope/Scope.h"
 #include "ui/win32/WindowObject.h"
 
 namespace corvane::win32 {
@@ -59,6 +60,8 @@ ScopeCanvas::~ScopeCanvas() {
 
 void ScopeCanvas::Clear() {
   drawing_.Clear();
+  RestartHeldScope();
+  heldTaken_ = 0;
   ScheduleFrame();
 }
 
@@ -84,9 +87,14 @@ double ScopeCanvas::ScaleHeight() const {
   return drawing_.ScaleHeight(static_cast<double>(inner.bottom) * 1440.0 / dpi_);
 }
 
+bool ScopeCanvas::Showing() const {
+  return ::IsWindowVisible(hwnd_) && !::IsIconic(::GetAncestor(hwnd_, GA_ROOT));
+}
+
 void ScopeCanvas::ScheduleFrame() {
   stale_ = true;
-  if (framePending_) return;
+  // Minimised or hidden, the paint that shows the box again draws what it holds then.
+  if (framePending_ || !Showing()) return;
   framePending_ = true;
   // Blocks can arrive faster than a screen refreshes: a frame at most once per refresh, and at
   // once (after the message being handled) when the last one is older than that.
@@ -100,7 +108,7 @@ void ScopeCanvas::ScheduleFrame() {
 
 void ScopeCanvas::Frame() {
   framePending_ = false;
-  if (!stale_) return;
+  if (!stale_ || !Showing()) return;
   lastFrame_ = std::chrono::steady_clock::now();
   Rasterise();
 }
@@ -140,6 +148,7 @@ void ScopeCanvas::Rasterise() {
     height_ = height;
     raster_.Forget();
   }
+  if (HeldScopeFrames() > heldTaken_) heldTaken_ = drawing_.AddHeldLines(heldTaken_);
   ::GdiFlush();  // GDI may still be reading the bits for an earlier copy
   for (const PixelRect& r : raster_.Draw({bits_, width_, height_, width_}, drawing_.Lines(),
                                          ScaleWidth(), ScaleHeight())) {
