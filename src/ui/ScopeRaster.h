@@ -68,12 +68,11 @@ class ScopeRaster {
   void Forget();
 
  private:
-  struct PixelLine {  // a line in pixels of the image, both ends inside it
-    int x1, y1, x2, y2;
-  };
-
   int width_ = 0, height_ = 0;
-  std::vector<PixelLine> shown_;  // what the image shows, to erase it
+  // The offsets of the pixels the image shows lit, to erase them: a store each. Only the first
+  // `litCount_` are in use; the rest is room that is not set again at every frame.
+  std::vector<std::uint32_t> lit_;
+  std::size_t litCount_ = 0;
   // Squares of the image that `shown_` touches, 1 each, row by row: a scope's traces cross a
   // small part of the box, and only the squares the last and the next frame touch need copying
   // to the screen.
