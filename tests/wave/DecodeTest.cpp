@@ -298,6 +298,48 @@ TEST(PastTheEnd, DeclaredDataBeyondTheFileReadsAsZeroBytes) {
   EXPECT_EQ(p.RightSamples, model.right);
 }
 
+TEST(PastTheEnd, EveryModeReadsTheFileOnceAndItsTailAsZerosWhereverTheFileEnds) {
+  // Steps of the load end at every percent, here in the middle of a frame, and the file ends in
+  // the middle of one: each frame still takes its bytes as they lie in the file, whatever step
+  // they fall in, and zeros from where the file ends. The second table's data ends in the
+  // middle of a frame that takes the bytes after the data in the file.
+  const struct {
+    std::int16_t channels, bits;
+  } modes[] = {{1, 8}, {1, 16}, {1, 32}, {2, 8}, {2, 16}, {2, 32}};
+  const struct {
+    const char* name;
+    std::size_t held;       // data bytes the file holds
+    std::int32_t declared;  // Subchunk2Size
+    std::size_t trailer;    // bytes after the data
+  } ends[] = {{"the file ends before the data does", 300007, 700013, 0},
+              {"the data ends before the file does", 300007, 300005, 16}};
+  for (const auto& m : modes)
+    for (const auto& e : ends) {
+      SCOPED_TRACE(::testing::Message() << m.channels << " x " << m.bits << " bits, " << e.name);
+      ToolkitScope scope;
+      TempDir dir;
+      WaveSpec spec;
+      spec.numChannels = m.channels;
+      spec.bitsPerSample = m.bits;
+      spec.data = PatternBytes(e.held);
+      spec.dataSize = e.declared;
+      spec.trailer = PatternBytes(e.trailer);
+      LoadIntoPlayer(dir.Write("coda.wav", spec));
+      const PlayerState& p = Player();
+      ASSERT_EQ(scope.toolkit().status, "File caricato");
+      std::vector<std::uint8_t> file = spec.data;
+      file.insert(file.end(), spec.trailer.begin(), spec.trailer.end());
+      std::vector<std::uint8_t> raw = file;
+      raw.resize(static_cast<std::size_t>(e.declared));
+      EXPECT_TRUE(p.RawBytes == raw);
+      const std::int32_t frames = e.declared / (m.channels * m.bits / 8);
+      const Channels model = ModelDecode(m.channels, m.bits, file, e.declared,
+                                         static_cast<std::size_t>(frames + frames % 512));
+      EXPECT_TRUE(p.LeftSamples == model.left);
+      EXPECT_TRUE(p.RightSamples == model.right);
+    }
+}
+
 TEST(PastTheEnd, TinyFileDeclaringManyMegabytesLoadsWithTheSameProgress) {
   ToolkitScope scope;
   TempDir dir;
