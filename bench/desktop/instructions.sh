@@ -7,6 +7,7 @@
 #
 #   usage: bench/desktop/instructions.sh PROGRAM FILE SIZE [SECONDS] [SETTLE]
 #     SIZE  WIDTHxHEIGHT of the window, or "unmapped"
+#   CORVANE_CALLGRIND_KEEP=PATH keeps the counted dump there, for callgrind_annotate.
 #
 # Under callgrind the program runs some fifty times slower than it does, so it may fall behind
 # the device; the figure is instructions per block processed, comparable between builds run
@@ -81,4 +82,5 @@ dump=$(ls -t "$tmp"/callgrind.out.* 2>/dev/null | head -1)
 ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$dump")
 blocks=$(((after - before) / 2048))
 ((blocks > 0)) || die "no block played in $seconds s"
+[[ -n ${CORVANE_CALLGRIND_KEEP:-} ]] && cp "$dump" "$CORVANE_CALLGRIND_KEEP"
 echo "size $size: $blocks blocks in $seconds s, $ir instructions, $((ir / blocks)) a block"

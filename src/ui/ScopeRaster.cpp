@@ -44,31 +44,36 @@ bool ClipToBox(double& x1, double& y1, double& x2, double& y2, double width, dou
 }
 
 /// Lights the pixels of a one-pixel line from end to end (Bresenham's steps), both ends inside,
-/// and notes each pixel's offset at `lit`, which has room for max(|dx|, |dy|) + 1 of them;
-/// returns where the notes end. A line of n steps lights n + 1 pixels, one a step.
+/// and notes each pixel as (y << 16) | x at `lit`, which has room for max(|dx|, |dy|) + 1 of
+/// them; returns where the notes end. A line of n steps lights n + 1 pixels, one a step.
 std::uint32_t* Plot(std::uint32_t* pixels, std::ptrdiff_t stride, int x1, int y1, int x2, int y2,
                     std::uint32_t colour, std::uint32_t* lit) {
   const int dx = std::abs(x2 - x1);
   const int dy = -std::abs(y2 - y1);
   const std::ptrdiff_t stepX = x1 < x2 ? 1 : -1;
   const std::ptrdiff_t stepY = y1 < y2 ? stride : -stride;
+  const std::uint32_t noteX = x1 < x2 ? 1u : ~0u;  // -1, as the notes wrap
+  const std::uint32_t noteY = y1 < y2 ? 1u << 16 : ~0u << 16;
   std::ptrdiff_t at = y1 * stride + x1;
+  auto note = static_cast<std::uint32_t>(y1) << 16 | static_cast<std::uint32_t>(x1);
   int error = dx + dy;
   for (int steps = std::max(dx, -dy); steps > 0; --steps) {
     pixels[at] = colour;
-    *lit++ = static_cast<std::uint32_t>(at);
+    *lit++ = note;
     const int twice = 2 * error;
     if (twice >= dy) {
       error += dy;
       at += stepX;
+      note += noteX;
     }
     if (twice <= dx) {
       error += dx;
       at += stepY;
+      note += noteY;
     }
   }
   pixels[at] = colour;
-  *lit++ = static_cast<std::uint32_t>(at);
+  *lit++ = note;
   return lit;
 }
 
@@ -84,11 +89,12 @@ void ScopeDrawing::SetScale(float width, float height) {
 
 void ScopeRaster::Forget() {
   width_ = height_ = 0;
-  litCount_ = 0;
+  litCount_ = erasedCount_ = 0;
 }
 
 std::vector<PixelRect> ScopeRaster::Draw(PixelImage image, const std::vector<ScopeLine>& lines,
                                          double scaleWidth, double scaleHeight) {
+  lastNew_ = true;
   if (image.width <= 0 || image.height <= 0) {
     Forget();
     return {};
@@ -106,7 +112,10 @@ std::vector<PixelRect> ScopeRaster::Draw(PixelImage image, const std::vector<Sco
   }
 
   // What the image shows goes, and the tiles it lit will need copying whatever comes next.
-  for (std::size_t k = 0; k < litCount_; ++k) image.pixels[lit_[k]] = kBlack;
+  lit_.swap(erased_);
+  erasedCount_ = litCount_;
+  for (std::size_t k = 0; k < erasedCount_; ++k)
+    image.pixels[(erased_[k] >> 16) * image.stride + (erased_[k] & 0xFFFFu)] = kBlack;
   shownTiles_.swap(erasedTiles_);
   shownTiles_.assign(erasedTiles_.size(), 0);
 
@@ -173,6 +182,7 @@ std::vector<PixelRect> ScopeRaster::Draw(PixelImage image, const std::vector<Sco
   }
   litCount_ = static_cast<std::size_t>(lit - lit_.data());
   if (fresh) return {PixelRect{0, 0, image.width, image.height}};
+  lastNew_ = false;
 
   // Each row of tiles gives one rectangle per run of changed tiles, cut to the image.
   std::vector<PixelRect> changed;

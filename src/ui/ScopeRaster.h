@@ -67,12 +67,22 @@ class ScopeRaster {
   /// The image is gone: the next one is new, whatever its size.
   void Forget();
 
+  /// The pixels the last Draw of an image that was not new changed, each (y << 16) | x: those
+  /// it erased, then those it lit. Every other pixel of the image kept its value.
+  bool LastImageWasNew() const { return lastNew_; }
+  const std::uint32_t* ErasedPixels() const { return erased_.data(); }
+  std::size_t ErasedCount() const { return erasedCount_; }
+  const std::uint32_t* LitPixels() const { return lit_.data(); }
+  std::size_t LitCount() const { return litCount_; }
+
  private:
   int width_ = 0, height_ = 0;
-  // The offsets of the pixels the image shows lit, to erase them: a store each. Only the first
-  // `litCount_` are in use; the rest is room that is not set again at every frame.
-  std::vector<std::uint32_t> lit_;
-  std::size_t litCount_ = 0;
+  // The pixels the image shows lit, (y << 16) | x, to erase them: a store each. Only the first
+  // `litCount_` are in use; the rest is room that is not set again at every frame. `erased_`
+  // holds the frame before's, which the last Draw erased.
+  std::vector<std::uint32_t> lit_, erased_;
+  std::size_t litCount_ = 0, erasedCount_ = 0;
+  bool lastNew_ = true;
   // Squares of the image that `shown_` touches, 1 each, row by row: a scope's traces cross a
   // small part of the box, and only the squares the last and the next frame touch need copying
   // to the screen.

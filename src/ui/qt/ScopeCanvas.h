@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QTimer>
 #include <QTransform>
@@ -77,6 +78,12 @@ class ScopeCanvas : public QFrame {
   bool stale_ = false;         // the list or the mapping changed since the last rasterising
   bool framePending_ = false;  // the frame timer runs
   std::size_t heldTaken_ = 0;  // held frames already among the lines
+  // The update the last frame asked for, and whether the paint that answers it may copy only
+  // the pixels that frame changed into the window's surface, which holds the frame before.
+  QRegion frameUpdate_;
+  bool updatePending_ = false, copyChangedPixels_ = false;
+  /// That copy, when the surface is an image of the window's own pixels; false otherwise.
+  bool CopyChangedPixels(QPainter& painter, const QTransform& toDevice, const QRect& at);
 };
 
 }  // namespace corvane
