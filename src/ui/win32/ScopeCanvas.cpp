@@ -150,11 +150,34 @@ void ScopeCanvas::Rasterise() {
   }
   if (HeldScopeFrames() > heldTaken_) heldTaken_ = drawing_.AddHeldLines(heldTaken_);
   ::GdiFlush();  // GDI may still be reading the bits for an earlier copy
-  for (const PixelRect& r : raster_.Draw({bits_, width_, height_, width_}, drawing_.Lines(),
-                                         ScaleWidth(), ScaleHeight())) {
-    const RECT changed{r.left, r.top, r.left + r.width, r.top + r.height};
-    ::InvalidateRect(hwnd_, &changed, FALSE);
+  const std::vector<PixelRect> changed =
+      raster_.Draw({bits_, width_, height_, width_}, drawing_.Lines(), ScaleWidth(), ScaleHeight());
+  if (changed.empty()) return;
+  // One region for the whole frame: under wine every invalidation is a round trip to the
+  // server, and a frame changes tens of tiles.
+  std::vector<std::uint8_t> data(sizeof(RGNDATAHEADER) + changed.size() * sizeof(RECT));
+  auto* region = reinterpret_cast<RGNDATA*>(data.data());
+  region->rdh.dwSize = sizeof(RGNDATAHEADER);
+  region->rdh.iType = RDH_RECTANGLES;
+  region->rdh.nCount = static_cast<DWORD>(changed.size());
+  region->rdh.nRgnSize = static_cast<DWORD>(changed.size() * sizeof(RECT));
+  region->rdh.rcBound = {width_, height_, 0, 0};
+  auto* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
+  for (std::size_t k = 0; k < changed.size(); ++k) {
+    const PixelRect& r = changed[k];
+    rects[k] = {r.left, r.top, r.left + r.width, r.top + r.height};
+    region->rdh.rcBound.left = std::min(region->rdh.rcBound.left, rects[k].left);
+    region->rdh.rcBound.top = std::min(region->rdh.rcBound.top, rects[k].top);
+    region->rdh.rcBound.right = std::max(region->rdh.rcBound.right, rects[k].right);
+    region->rdh.rcBound.bottom = std::max(region->rdh.rcBound.bottom, rects[k].bottom);
   }
+  HRGN update = ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), region);
+  if (update == nullptr) {  // no region to be had: the tiles one by one
+    for (std::size_t k = 0; k < changed.size(); ++k) ::InvalidateRect(hwnd_, &rects[k], FALSE);
+    return;
+  }
+  ::InvalidateRgn(hwnd_, update, FALSE);
+  ::DeleteObject(update);
 }
 
 void ScopeCanvas::Paint() {
