@@ -55,8 +55,6 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
     updatePending_ = true;
     update(frameUpdate_);
   });
-  // Restoring or showing the window brings the frame that waited.
-  if (parent != nullptr) parent->window()->installEventFilter(this);
 }
 
 void ScopeCanvas::Clear() {
@@ -81,10 +79,8 @@ bool ScopeCanvas::Showing() const {
   return isVisible() && !top->isMinimized() && surface != nullptr && surface->isExposed();
 }
 
-bool ScopeCanvas::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (stale_ && (type == QEvent::WindowStateChange || type == QEvent::Show)) ScheduleRepaint();
-  return QFrame::eventFilter(watched, event);
+void ScopeCanvas::WindowStateChanged() {
+  if (stale_) ScheduleRepaint();  // restored: the frame that waited
 }
 
 void ScopeCanvas::AddLine(float x1, float y1, float x2, float y2, Colour colour) {

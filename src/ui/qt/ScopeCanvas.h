@@ -44,6 +44,8 @@ class ScopeCanvas : public QFrame {
   const std::vector<Line>& Lines();
   float ScaleWidth() const;
   float ScaleHeight() const;
+  /// The window was minimised or restored: a frame that waited while nothing showed comes now.
+  void WindowStateChanged();
 
  signals:
   /// The box's Resize notification.
@@ -52,7 +54,6 @@ class ScopeCanvas : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ScheduleRepaint();
