@@ -45,6 +45,8 @@ class QuietToolkit final : public NoOpToolkit {
   void ShowMessageBox(const std::string& text, const std::string&) override {
     if (failure.empty()) failure = text;
   }
+  // No picture: the scope's lines are neither drawn nor kept.
+  LineDrawing PictureLines() override { return LineDrawing::Nowhere; }
 
  private:
   const RenderSettings& settings_;

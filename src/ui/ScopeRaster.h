@@ -10,15 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "scope/Scope.h"
 #include "ui/Toolkit.h"
 
 namespace corvane {
-
-/// One line as the player drew it, in the picture's user units.
-struct ScopeLine {
-  float x1, y1, x2, y2;
-  Colour colour;
-};
 
 /// What a picture box holds between frames: the lines drawn since the last clear, and the user
 /// scale once one is set; until then the box measures itself in twips, as a new picture box
@@ -33,6 +28,9 @@ class ScopeDrawing {
   /// 0 or a non-finite value has no mapping and is refused with Failure(InvalidOperation).
   void SetScale(float width, float height);
   const std::vector<ScopeLine>& Lines() const { return lines_; }
+  /// Adds the lines of the scope's held frames from `first` on (AppendHeldScopeLines) and
+  /// returns the number of frames held.
+  std::size_t AddHeldLines(std::size_t first) { return AppendHeldScopeLines(lines_, first); }
   /// The scale, or the box's inner size in twips (`twipsWidth`, `twipsHeight`) until one is set.
   double ScaleWidth(double twipsWidth) const { return userScale_ ? scaleWidth_ : twipsWidth; }
   double ScaleHeight(double twipsHeight) const { return userScale_ ? scaleHeight_ : twipsHeight; }
@@ -69,13 +67,22 @@ class ScopeRaster {
   /// The image is gone: the next one is new, whatever its size.
   void Forget();
 
- private:
-  struct PixelLine {  // a line in pixels of the image, both ends inside it
-    int x1, y1, x2, y2;
-  };
+  /// The pixels the last Draw of an image that was not new changed, each (y << 16) | x: those
+  /// it erased, then those it lit. Every other pixel of the image kept its value.
+  bool LastImageWasNew() const { return lastNew_; }
+  const std::uint32_t* ErasedPixels() const { return erased_.data(); }
+  std::size_t ErasedCount() const { return erasedCount_; }
+  const std::uint32_t* LitPixels() const { return lit_.data(); }
+  std::size_t LitCount() const { return litCount_; }
 
+ private:
   int width_ = 0, height_ = 0;
-  std::vector<PixelLine> shown_;  // what the image shows, to erase it
+  // The pixels the image shows lit, (y << 16) | x, to erase them: a store each. Only the first
+  // `litCount_` are in use; the rest is room that is not set again at every frame. `erased_`
+  // holds the frame before's, which the last Draw erased.
+  std::vector<std::uint32_t> lit_, erased_;
+  std::size_t litCount_ = 0, erasedCount_ = 0;
+  bool lastNew_ = true;
   // Squares of the image that `shown_` touches, 1 each, row by row: a scope's traces cross a
   // small part of the box, and only the squares the last and the next frame touch need copying
   // to the screen.

@@ -29,6 +29,14 @@ constexpr std::int32_t StartingPosition(SliderId slider) {
   return slider == SliderId::slCF ? 50 : 0;
 }
 enum class WindowState { Normal, Minimized, Maximized };
+/// How a picture takes the scope's lines (scope/Scope.h).
+enum class LineDrawing {
+  AsDrawn,    // DrawLine for every segment, as each frame is drawn
+  WhenShown,  // the scope holds the frames since the last clear; the picture turns them into
+              // lines only when it shows them (AppendHeldScopeLines), so a block cleared
+              // before it is shown, or drawn while the window is minimised, costs a store a frame
+  Nowhere,    // no picture: only the traces' last points move
+};
 inline constexpr int kTwipsPerPixel = 15;  // the form's unit: 1/1440 inch at 96 dots per inch
 
 class Toolkit {
@@ -70,6 +78,8 @@ class Toolkit {
     static_cast<void>(extensions);
     throw Failure(FailureKind::Cancelled);
   }
+  /// How the picture takes the scope's lines; read once a block, after its clear.
+  virtual LineDrawing PictureLines() { return LineDrawing::AsDrawn; }
 };
 
 void SetToolkit(Toolkit* toolkit);  // the one main window; tests install their own

@@ -33,38 +33,12 @@ std::string lastOpenedPath;
 std::uint64_t openCount = 0;
 
 constexpr std::int64_t kReadBytes = std::int64_t{1} << 20;  // data bytes per positioned read
-constexpr std::int64_t kReadPad = 8;  // what the frame that starts last reads beyond the range
+constexpr std::int64_t kLongestFrame = 8;  // bytes of the widest mode's frame (stereo 32-bit)
 constexpr std::int64_t kSilenceBytes = std::int64_t{4} << 20;  // per step past the file's end
 // The window is pumped at every change of the progress text and at least this often between.
 constexpr auto kPumpInterval = std::chrono::milliseconds(5);
 
 enum class Outcome { Finished, Overtaken };
-
-/// The file's data bytes, read a window at a time, each byte once.
-class DataWindows {
- public:
-  explicit DataWindows(const WaveFile& file, std::int64_t readEnd)
-      : file_(file), readEnd_(readEnd) {}
-
-  /// The bytes from data byte `i` on; `end` is cut to where they stop.
-  const std::uint8_t* From(std::int64_t i, std::int64_t& end) {
-    if (i >= windowEnd_) {
-      const std::int64_t length = std::min(kReadBytes, readEnd_ - i);
-      window_.resize(static_cast<std::size_t>(length + kReadPad));
-      ReadWaveBytes(file_, kWaveHeaderSize + i, window_.data(), length + kReadPad);
-      windowStart_ = i;
-      windowEnd_ = i + length;
-    }
-    end = std::min(end, windowEnd_);
-    return window_.data() + (i - windowStart_);
-  }
-
- private:
-  const WaveFile& file_;
-  std::int64_t readEnd_;
-  std::vector<std::uint8_t> window_;
-  std::int64_t windowStart_ = 0, windowEnd_ = 0;  // data bytes that `window_` holds
-};
 
 /// The window's pump during a load: at least every kPumpInterval of loading, from the sizing of
 /// the first array to the last data byte.
@@ -130,9 +104,28 @@ std::int64_t DecodeZeroTail(DecodingMode mode, std::int64_t i, std::int64_t end,
   return end;
 }
 
-// Every data byte in order: copied into RawBytes and, where it starts a frame, decoded into the
-// channels (see DecodeBytes). Bytes between two pumps are decoded in bulk; a pump finds the
-// arrays, RawBytes and the status text exactly as they stand after the byte at which it runs.
+/// Decodes data bytes [first, last), which RawBytes holds, as their own steps would; a frame
+/// that starts near `last` also reads the bytes after it, which RawBytes may not hold yet (they
+/// are read when their own step comes, so that a pump sees RawBytes as it stands after the
+/// step's last byte): those come from the file into a few bytes of their own.
+void DecodeStep(const WaveFile& file, DecodingMode mode, const std::uint8_t* raw,
+                std::int64_t first, std::int64_t last, std::vector<std::int16_t>& leftSamples,
+                std::vector<std::int16_t>& rightSamples) {
+  // 8-bit samples are one byte each; a 16- or 32-bit frame reads the bytes after its first.
+  const std::int64_t after = ZeroBytesAreZeroSamples(mode) ? BytesPerFrame(mode) - 1 : 0;
+  const std::int64_t whole = std::max(first, last - after);  // frames before it end by `last`
+  DecodeBytes(mode, raw + first, first, whole, leftSamples.data(), rightSamples.data());
+  if (whole == last) return;
+  std::array<std::uint8_t, 2 * kLongestFrame> bytes{};
+  std::memcpy(bytes.data(), raw + whole, static_cast<std::size_t>(last - whole));
+  ReadWaveBytes(file, kWaveHeaderSize + last, bytes.data() + (last - whole), after);
+  DecodeBytes(mode, bytes.data(), whole, last, leftSamples.data(), rightSamples.data());
+}
+
+// Every data byte in order: read into RawBytes and, where it starts a frame, decoded into the
+// channels from there (see DecodeBytes): the file's bytes are copied once, by the system.
+// Bytes between two pumps are read and decoded in bulk; a pump finds the arrays, RawBytes and
+// the status text exactly as they stand after the byte at which it runs.
 Outcome DecodeData(const WaveFile& file, DecodingMode mode, WindowPump& pump,
                    std::vector<std::uint8_t>& rawBytes, std::vector<std::int16_t>& leftSamples,
                    std::vector<std::int16_t>& rightSamples, std::int64_t count,
@@ -142,16 +135,17 @@ Outcome DecodeData(const WaveFile& file, DecodingMode mode, WindowPump& pump,
   const auto frames = static_cast<std::int64_t>(std::min(leftSamples.size(), rightSamples.size()));
   const std::int64_t outside = std::min(count, frames * BytesPerFrame(mode));
   const std::int64_t fileEnd = std::max<std::int64_t>(0, file.size - kWaveHeaderSize);
-  DataWindows windows(file, std::min(count, fileEnd));
   ProgressPump progress(count, pump);
   for (std::int64_t i = 0; i < outside;) {
     std::int64_t end = progress.StepEnd(i, outside);
     if (i >= fileEnd) {
       end = DecodeZeroTail(mode, i, end, leftSamples, rightSamples);
     } else {
-      const std::uint8_t* bytes = windows.From(i, end);
-      std::memcpy(rawBytes.data() + i, bytes, static_cast<std::size_t>(end - i));
-      DecodeBytes(mode, bytes, i, end, leftSamples.data(), rightSamples.data());
+      // Past the end of the file RawBytes holds its zeros already, and the tail's step takes
+      // the channels.
+      end = std::min({end, i + kReadBytes, fileEnd});
+      ReadWaveBytes(file, kWaveHeaderSize + i, rawBytes.data() + i, end - i);
+      DecodeStep(file, mode, rawBytes.data(), i, end, leftSamples, rightSamples);
     }
     if (!progress.After(i)) return Outcome::Overtaken;
     i = end;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <string>
 #include <thread>
@@ -24,8 +25,10 @@
 #include "QtSupport.h"
 #include "audio/BufferRing.h"
 #include "audio/WaveOut.h"
+#include "dsp/BlockProcessor.h"
 #include "player/Failure.h"
 #include "player/PlayerState.h"
+#include "support/RecordingToolkit.h"
 #include "support/RecordingWaveOut.h"
 #include "support/WaveFixture.h"
 #include "ui/Layout.h"
@@ -539,6 +542,66 @@ TEST_F(MainWindowTest, ThePictureDrawsOnItsScaleInTheGivenColoursAndKeepsItAcros
   window.ClearPicture();
   EXPECT_TRUE(window.Picture1->Lines().empty());
   EXPECT_EQ(CountPixels(window.Picture1->grab().toImage(), qRgb(255, 0, 0)), 0);
+}
+
+TEST_F(MainWindowTest, MinimisedItRasterisesNothingAndRestoredItShowsTheLastBlockAsDrawnAllAlong) {
+  ShowActive();
+  RunStartUp();
+  window.slPL->setValue(100);  // no low band: the outputs depart from the inputs
+  std::vector<std::int16_t> left(2048 + 513), right(2048 + 513);
+  for (std::size_t i = 0; i < 2048; ++i) {
+    left[i] = static_cast<std::int16_t>(20000 * std::sin(static_cast<double>(i) / 9.0));
+    right[i] = static_cast<std::int16_t>((i * 7919) % 30001) - 15000;
+  }
+  Player().LeftSamples = left;
+  Player().RightSamples = right;
+  Player().FrameCount = 2048;
+  Player().Header.SampleRate = 44100;
+
+  // The lines of the third block, drawn one by one from the same start.
+  const PlayerState start = Player();
+  std::vector<testing::RecordedLine> lines;
+  {
+    testing::RecordingToolkit recorder;
+    SetToolkit(&recorder);
+    for (std::int32_t block = 0; block < 3; ++block) ProcessBlock(block);
+    lines = recorder.lines;
+    SetToolkit(&window);
+  }
+  ASSERT_EQ(lines.size(), 2048u);
+  Player() = start;
+
+  window.showMinimized();
+  ASSERT_TRUE(PumpUntil([&] { return window.isMinimized(); }));
+  PumpUntil([] { return false; }, 100);  // the paints of the change pass
+  int paints = 0;
+  struct PaintCounter : QObject {
+    int* paints;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++*paints;
+      return false;
+    }
+  } counter;
+  counter.paints = &paints;
+  window.Picture1->installEventFilter(&counter);
+  for (std::int32_t block = 0; block < 3; ++block) {
+    ProcessBlock(block);
+    PumpUntil([] { return false; }, 50);
+  }
+  EXPECT_EQ(paints, 0) << "nothing is painted while minimised";
+  EXPECT_EQ(Player().FramePos, 3 * 512);
+
+  window.showNormal();
+  EXPECT_TRUE(PumpUntil([&] { return paints > 0; })) << "restoring paints the picture";
+  window.Picture1->removeEventFilter(&counter);
+  const QImage restored = window.Picture1->grab().toImage();
+
+  window.ClearPicture();
+  for (const testing::RecordedLine& l : lines) window.DrawLine(l.x1, l.y1, l.x2, l.y2, l.colour);
+  const QImage drawn = window.Picture1->grab().toImage();
+  EXPECT_GT(CountPixels(drawn, qRgb(255, 0, 0)), 100);
+  EXPECT_GT(CountPixels(drawn, qRgb(0, 255, 0)), 100);
+  EXPECT_TRUE(restored == drawn) << "the restored picture is the last block, line for line";
 }
 
 TEST_F(MainWindowTest, DrawingNeverPaintsOnTheSpotButSoonAfter) {

@@ -87,6 +87,40 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"Stereo32", 2, 32, Bytes32({-1, -65536, -65537, 65535}), {0, -1}, {-1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DecodingModes, LongRunsOfEdgeValuesDecodeAsOneFrameAtATimeDoes) {
+  // Enough frames for the runs that take several frames at once, starting and ending off
+  // their stride: each mode reads the same bytes, full of values at the edges of its
+  // conversion, and must write what the byte-at-a-time model writes.
+  std::vector<std::int32_t> values;
+  const std::int32_t edges[] = {
+      -1,     -65536,  -65537,     65535,      65536,
+      -65535, INT_MAX, INT_MIN,    0,          1,
+      131071, -131073, 0x00807F80, 0x7F80FF00, static_cast<std::int32_t>(0x80FF0080u)};
+  for (int round = 0; round < 70; ++round)
+    for (std::int32_t edge : edges) values.push_back(edge ^ (round * 0x01010101));
+  std::vector<std::uint8_t> data = Bytes32(values);
+  data.resize(data.size() + 5, 0x81);
+  const struct {
+    std::int16_t channels, bits;
+  } modes[] = {{1, 8}, {1, 16}, {1, 32}, {2, 8}, {2, 16}, {2, 32}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(::testing::Message() << m.channels << " x " << m.bits << " bits");
+    ToolkitScope scope;
+    TempDir dir;
+    WaveSpec spec;
+    spec.numChannels = m.channels;
+    spec.bitsPerSample = m.bits;
+    spec.data = data;
+    LoadIntoPlayer(dir.Write("bordi.wav", spec));
+    const auto count = static_cast<std::int32_t>(data.size());
+    const std::int32_t frames = count / (m.channels * m.bits / 8);
+    const Channels model = ModelDecode(m.channels, m.bits, data, count,
+                                       static_cast<std::size_t>(frames + frames % 512));
+    EXPECT_EQ(Player().LeftSamples, model.left);
+    EXPECT_EQ(Player().RightSamples, model.right);
+  }
+}
+
 struct SizeCase {
   std::int32_t frames;
   std::size_t afterLoad, afterOpen;
@@ -296,6 +330,48 @@ TEST(PastTheEnd, DeclaredDataBeyondTheFileReadsAsZeroBytes) {
   EXPECT_EQ(p.LeftSamples, model.left);
   EXPECT_EQ(p.LeftSamples[999], -32768);
   EXPECT_EQ(p.RightSamples, model.right);
+}
+
+TEST(PastTheEnd, EveryModeReadsTheFileOnceAndItsTailAsZerosWhereverTheFileEnds) {
+  // Steps of the load end at every percent, here in the middle of a frame, and the file ends in
+  // the middle of one: each frame still takes its bytes as they lie in the file, whatever step
+  // they fall in, and zeros from where the file ends. The second table's data ends in the
+  // middle of a frame that takes the bytes after the data in the file.
+  const struct {
+    std::int16_t channels, bits;
+  } modes[] = {{1, 8}, {1, 16}, {1, 32}, {2, 8}, {2, 16}, {2, 32}};
+  const struct {
+    const char* name;
+    std::size_t held;       // data bytes the file holds
+    std::int32_t declared;  // Subchunk2Size
+    std::size_t trailer;    // bytes after the data
+  } ends[] = {{"the file ends before the data does", 300007, 700013, 0},
+              {"the data ends before the file does", 300007, 300005, 16}};
+  for (const auto& m : modes)
+    for (const auto& e : ends) {
+      SCOPED_TRACE(::testing::Message() << m.channels << " x " << m.bits << " bits, " << e.name);
+      ToolkitScope scope;
+      TempDir dir;
+      WaveSpec spec;
+      spec.numChannels = m.channels;
+      spec.bitsPerSample = m.bits;
+      spec.data = PatternBytes(e.held);
+      spec.dataSize = e.declared;
+      spec.trailer = PatternBytes(e.trailer);
+      LoadIntoPlayer(dir.Write("coda.wav", spec));
+      const PlayerState& p = Player();
+      ASSERT_EQ(scope.toolkit().status, "File caricato");
+      std::vector<std::uint8_t> file = spec.data;
+      file.insert(file.end(), spec.trailer.begin(), spec.trailer.end());
+      std::vector<std::uint8_t> raw = file;
+      raw.resize(static_cast<std::size_t>(e.declared));
+      EXPECT_TRUE(p.RawBytes == raw);
+      const std::int32_t frames = e.declared / (m.channels * m.bits / 8);
+      const Channels model = ModelDecode(m.channels, m.bits, file, e.declared,
+                                         static_cast<std::size_t>(frames + frames % 512));
+      EXPECT_TRUE(p.LeftSamples == model.left);
+      EXPECT_TRUE(p.RightSamples == model.right);
+    }
 }
 
 TEST(PastTheEnd, TinyFileDeclaringManyMegabytesLoadsWithTheSameProgress) {

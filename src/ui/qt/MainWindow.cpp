@@ -428,7 +428,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // Minimizing or restoring is a Resize of the form even when the size stays the same.
-  if (event->type() == QEvent::WindowStateChange) Swallowed(ApplyLayout);
+  if (event->type() != QEvent::WindowStateChange) return;
+  Swallowed(ApplyLayout);
+  Picture1->WindowStateChanged();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -37,6 +37,7 @@ class MainWindow : public QWidget, public Toolkit {
   std::int32_t ReadSlider(SliderId slider) override;
   void ClearPicture() override;
   void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
+  LineDrawing PictureLines() override { return LineDrawing::WhenShown; }
   void SetScale(float width, float height) override;
   float PictureLeft() override;
   float PictureTop() override;

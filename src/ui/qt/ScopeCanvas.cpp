@@ -1,13 +1,16 @@
 #include "ui/qt/ScopeCanvas.h"
 
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "player/Failure.h"
+#include "scope/Scope.h"
 
 namespace corvane {
 
@@ -35,7 +38,8 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, [this] {
-    if (!stale_) return;
+    framePending_ = false;
+    if (!stale_ || !Showing()) return;  // a minimised box waits for the next show
     lastFrame_.start();
     // Where the window's surface will show the box: the image is drawn at its device pixels.
     const QPointF origin = mapTo(window(), QPointF(0, 0));
@@ -44,13 +48,39 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
         QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(scale, scale);
     const QRect at = DeviceInner(toDevice);
     const QRegion changed = Rasterise(at.size());
-    if (!changed.isEmpty()) update(ToLogical(changed.translated(at.topLeft()), toDevice));
+    if (changed.isEmpty()) return;
+    frameUpdate_ = ToLogical(changed.translated(at.topLeft()), toDevice);
+    // A second frame before the paint: the first one's pixels are not known any more.
+    copyChangedPixels_ = !updatePending_ && !raster_.LastImageWasNew();
+    updatePending_ = true;
+    update(frameUpdate_);
   });
 }
 
 void ScopeCanvas::Clear() {
   drawing_.Clear();
+  RestartHeldScope();
+  heldTaken_ = 0;
   ScheduleRepaint();
+}
+
+const std::vector<ScopeCanvas::Line>& ScopeCanvas::Lines() {
+  TakeHeldFrames();
+  return drawing_.Lines();
+}
+
+void ScopeCanvas::TakeHeldFrames() {
+  if (HeldScopeFrames() > heldTaken_) heldTaken_ = drawing_.AddHeldLines(heldTaken_);
+}
+
+bool ScopeCanvas::Showing() const {
+  const QWidget* top = window();
+  const QWindow* surface = top->windowHandle();
+  return isVisible() && !top->isMinimized() && surface != nullptr && surface->isExposed();
+}
+
+void ScopeCanvas::WindowStateChanged() {
+  if (stale_) ScheduleRepaint();  // restored: the frame that waited
 }
 
 void ScopeCanvas::AddLine(float x1, float y1, float x2, float y2, Colour colour) {
@@ -73,7 +103,8 @@ float ScopeCanvas::ScaleHeight() const {
 
 void ScopeCanvas::ScheduleRepaint() {
   stale_ = true;
-  if (frameTimer_.isActive()) return;
+  if (framePending_ || !Showing()) return;  // a store while a frame is due or nothing shows
+  framePending_ = true;
   static const qint64 kFrameMs = FrameIntervalMs();
   const qint64 since = lastFrame_.isValid() ? lastFrame_.elapsed() : kFrameMs;
   frameTimer_.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
@@ -100,6 +131,7 @@ QRegion ScopeCanvas::ToLogical(const QRegion& device, const QTransform& toDevice
 
 QRegion ScopeCanvas::Rasterise(QSize size) {
   stale_ = false;
+  TakeHeldFrames();
   if (size.isEmpty()) {
     image_ = QImage();
     raster_.Forget();
@@ -124,12 +156,16 @@ void ScopeCanvas::paintEvent(QPaintEvent* event) {
   // The surface's own pixels, which at a scale other than 1 are finer than the widget's.
   const QTransform toDevice = painter.deviceTransform();
   const QRect at = DeviceInner(toDevice);
+  const bool copy = copyChangedPixels_ && event->region() == frameUpdate_;
+  updatePending_ = copyChangedPixels_ = false;
   if (stale_ || image_.size() != at.size()) {
     // Asked to paint (an expose, a grab, another scale) before the frame timer brought the
     // image up to date.
     const QRegion rest =
         ToLogical(Rasterise(at.size()).translated(at.topLeft()), toDevice) - event->region();
     if (!rest.isEmpty()) update(rest);
+  } else if (copy && CopyChangedPixels(painter, toDevice, at)) {
+    return;  // inside the tiles of the image: the frame is not touched
   }
   painter.setWorldTransform(toDevice.inverted());  // from here on in device pixels
   if (!image_.isNull())
@@ -146,6 +182,36 @@ void ScopeCanvas::paintEvent(QPaintEvent* event) {
     painter.resetTransform();
     drawFrame(&painter);
   }
+}
+
+bool ScopeCanvas::CopyChangedPixels(QPainter& painter, const QTransform& toDevice,
+                                    const QRect& at) {
+  // The window's surface holds the last frame painted; only the pixels the raster erased or
+  // lit since differ from it. At a scale other than 1, or on a surface of another kind, the
+  // changed tiles are copied whole.
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image || image_.isNull() ||
+      toDevice.type() > QTransform::TxTranslate)
+    return false;
+  auto* surface = static_cast<QImage*>(device);
+  if ((surface->format() != QImage::Format_RGB32 &&
+       surface->format() != QImage::Format_ARGB32_Premultiplied) ||
+      surface->devicePixelRatio() != 1.0 || !surface->rect().contains(at))
+    return false;
+  const qsizetype stride = surface->bytesPerLine() / qsizetype{sizeof(QRgb)};
+  QRgb* to = reinterpret_cast<QRgb*>(surface->bits()) + at.y() * stride + at.x();
+  const QRgb* from = reinterpret_cast<const QRgb*>(image_.constBits());
+  const qsizetype fromStride = image_.bytesPerLine() / qsizetype{sizeof(QRgb)};
+  auto copy = [&](const std::uint32_t* pixels, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const qsizetype y = pixels[k] >> 16, x = pixels[k] & 0xFFFFu;
+      to[y * stride + x] = from[y * fromStride + x];
+    }
+  };
+  copy(raster_.ErasedPixels(), raster_.ErasedCount());
+  copy(raster_.LitPixels(), raster_.LitCount());
+  return true;
 }
 
 void ScopeCanvas::resizeEvent(QResizeEvent* event) {

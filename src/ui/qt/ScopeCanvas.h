@@ -4,10 +4,16 @@
 // drawing only marks the box dirty, and a repaint follows at most once per display frame, of
 // the tiles that changed (ui/ScopeRaster.h). The image holds the screen's own pixels, so that
 // at a scale of 1.5 or 2 the trace stays one pixel of the screen wide, as fine as at 1.
+//
+// The scope's frames reach it held (LineDrawing::WhenShown): they become lines only when a
+// frame is shown, so that a block cleared before the next display frame costs nothing here, and
+// while the window is minimised, hidden or unmapped nothing is rasterised; the next show draws
+// what the box holds then, the last block drawn.
 
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QTimer>
 #include <QTransform>
@@ -34,9 +40,12 @@ class ScopeCanvas : public QFrame {
   /// has no mapping and is refused with Failure(InvalidOperation).
   void SetScale(float width, float height);
 
-  const std::vector<Line>& Lines() const { return drawing_.Lines(); }
+  /// Every line the box holds, the held frames' included.
+  const std::vector<Line>& Lines();
   float ScaleWidth() const;
   float ScaleHeight() const;
+  /// The window was minimised or restored: a frame that waited while nothing showed comes now.
+  void WindowStateChanged();
 
  signals:
   /// The box's Resize notification.
@@ -48,6 +57,10 @@ class ScopeCanvas : public QFrame {
 
  private:
   void ScheduleRepaint();
+  /// Whether what the box shows can be seen: shown, its window neither minimised nor unmapped.
+  bool Showing() const;
+  /// The held frames that are not lines yet become lines.
+  void TakeHeldFrames();
   /// Where the image goes on a surface that `toDevice` maps the widget to: the surface's
   /// pixels that lie wholly inside the frame.
   QRect DeviceInner(const QTransform& toDevice) const;
@@ -63,7 +76,15 @@ class ScopeCanvas : public QFrame {
 
   QImage image_;  // the inner area in device pixels, as last rasterised
   ScopeRaster raster_;
-  bool stale_ = false;  // the list or the mapping changed since the last rasterising
+  bool stale_ = false;         // the list or the mapping changed since the last rasterising
+  bool framePending_ = false;  // the frame timer runs
+  std::size_t heldTaken_ = 0;  // held frames already among the lines
+  // The update the last frame asked for, and whether the paint that answers it may copy only
+  // the pixels that frame changed into the window's surface, which holds the frame before.
+  QRegion frameUpdate_;
+  bool updatePending_ = false, copyChangedPixels_ = false;
+  /// That copy, when the surface is an image of the window's own pixels; false otherwise.
+  bool CopyChangedPixels(QPainter& painter, const QTransform& toDevice, const QRect& at);
 };
 
 }  // namespace corvane

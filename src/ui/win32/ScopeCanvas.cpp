@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "player/Failure.h"
+#include "scope/Scope.h"
 #include "ui/win32/WindowObject.h"
 
 namespace corvane::win32 {
@@ -59,6 +60,8 @@ ScopeCanvas::~ScopeCanvas() {
 
 void ScopeCanvas::Clear() {
   drawing_.Clear();
+  RestartHeldScope();
+  heldTaken_ = 0;
   ScheduleFrame();
 }
 
@@ -84,9 +87,14 @@ double ScopeCanvas::ScaleHeight() const {
   return drawing_.ScaleHeight(static_cast<double>(inner.bottom) * 1440.0 / dpi_);
 }
 
+bool ScopeCanvas::Showing() const {
+  return ::IsWindowVisible(hwnd_) && !::IsIconic(::GetAncestor(hwnd_, GA_ROOT));
+}
+
 void ScopeCanvas::ScheduleFrame() {
   stale_ = true;
-  if (framePending_) return;
+  // Minimised or hidden, the paint that shows the box again draws what it holds then.
+  if (framePending_ || !Showing()) return;
   framePending_ = true;
   // Blocks can arrive faster than a screen refreshes: a frame at most once per refresh, and at
   // once (after the message being handled) when the last one is older than that.
@@ -100,7 +108,7 @@ void ScopeCanvas::ScheduleFrame() {
 
 void ScopeCanvas::Frame() {
   framePending_ = false;
-  if (!stale_) return;
+  if (!stale_ || !Showing()) return;
   lastFrame_ = std::chrono::steady_clock::now();
   Rasterise();
 }
@@ -140,12 +148,36 @@ void ScopeCanvas::Rasterise() {
     height_ = height;
     raster_.Forget();
   }
+  if (HeldScopeFrames() > heldTaken_) heldTaken_ = drawing_.AddHeldLines(heldTaken_);
   ::GdiFlush();  // GDI may still be reading the bits for an earlier copy
-  for (const PixelRect& r : raster_.Draw({bits_, width_, height_, width_}, drawing_.Lines(),
-                                         ScaleWidth(), ScaleHeight())) {
-    const RECT changed{r.left, r.top, r.left + r.width, r.top + r.height};
-    ::InvalidateRect(hwnd_, &changed, FALSE);
+  const std::vector<PixelRect> changed =
+      raster_.Draw({bits_, width_, height_, width_}, drawing_.Lines(), ScaleWidth(), ScaleHeight());
+  if (changed.empty()) return;
+  // One region for the whole frame: under wine every invalidation is a round trip to the
+  // server, and a frame changes tens of tiles.
+  std::vector<std::uint8_t> data(sizeof(RGNDATAHEADER) + changed.size() * sizeof(RECT));
+  auto* region = reinterpret_cast<RGNDATA*>(data.data());
+  region->rdh.dwSize = sizeof(RGNDATAHEADER);
+  region->rdh.iType = RDH_RECTANGLES;
+  region->rdh.nCount = static_cast<DWORD>(changed.size());
+  region->rdh.nRgnSize = static_cast<DWORD>(changed.size() * sizeof(RECT));
+  region->rdh.rcBound = {width_, height_, 0, 0};
+  auto* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
+  for (std::size_t k = 0; k < changed.size(); ++k) {
+    const PixelRect& r = changed[k];
+    rects[k] = {r.left, r.top, r.left + r.width, r.top + r.height};
+    region->rdh.rcBound.left = std::min(region->rdh.rcBound.left, rects[k].left);
+    region->rdh.rcBound.top = std::min(region->rdh.rcBound.top, rects[k].top);
+    region->rdh.rcBound.right = std::max(region->rdh.rcBound.right, rects[k].right);
+    region->rdh.rcBound.bottom = std::max(region->rdh.rcBound.bottom, rects[k].bottom);
   }
+  HRGN update = ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), region);
+  if (update == nullptr) {  // no region to be had: the tiles one by one
+    for (std::size_t k = 0; k < changed.size(); ++k) ::InvalidateRect(hwnd_, &rects[k], FALSE);
+    return;
+  }
+  ::InvalidateRgn(hwnd_, update, FALSE);
+  ::DeleteObject(update);
 }
 
 void ScopeCanvas::Paint() {

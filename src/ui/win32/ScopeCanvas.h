@@ -3,7 +3,10 @@
 // drawn since the last clear is kept as a list of lines in user units, so that a resize or an
 // expose shows it at the new size; drawing only marks the box stale, and at most once per
 // screen refresh the list is rasterised into a DIB section (ui/ScopeRaster.h) and only the
-// tiles that changed are invalidated and copied to the screen.
+// tiles that changed are invalidated and copied to the screen. The scope's frames reach it held
+// (LineDrawing::WhenShown) and become lines only when a frame is shown; while the window is
+// minimised or hidden no frame is made, and the paint that restoring brings draws the last
+// block.
 
 #include <windows.h>
 
@@ -42,6 +45,8 @@ class ScopeCanvas {
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void ScheduleFrame();
+  /// Whether what the box shows can be seen: visible, its window not minimised.
+  bool Showing() const;
   void Frame();
   /// Brings the image up to the list and invalidates what changed.
   void Rasterise();
@@ -62,6 +67,7 @@ class ScopeCanvas {
 
   bool stale_ = true;          // the list, the mapping or the size changed since the last frame
   bool framePending_ = false;  // a timer or a posted message will bring the next frame
+  std::size_t heldTaken_ = 0;  // held frames already among the lines
   std::chrono::steady_clock::time_point lastFrame_{};
   std::chrono::milliseconds frameInterval_{16};
 };
