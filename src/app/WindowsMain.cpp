@@ -1,6 +1,5 @@
-// Corvane's start on Windows: the command line (and the render, which needs no window), the
-// window, the winmm backend, the start-up sequence, a file named on the command line, then the
-// message loop. A window program: started from a console, it writes to that console.
+// Corvane's start on Windows: the program's life (app/ProgramLife.h) with the Win32 window and
+// winmm's sound. A window program: started from a console, it writes to that console.
 
 // audio/WaveOut.h (through the backend's header) before <windows.h>: see WinmmWaveOut.h.
 #include "audio/winmm/WinmmWaveOut.h"
@@ -16,12 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "app/Console.h"
-#include "audio/Playback.h"
+#include "app/ProgramLife.h"
 #include "audio/winmm/ThreadPriority.h"
-#include "ui/StartUp.h"
-#include "ui/Toolkit.h"
 #include "ui/win32/ConsoleEvents.h"
 #include "ui/win32/MainWindow.h"
 #ifdef CORVANE_HAS_SNDFILE
@@ -47,49 +43,53 @@ void AttachParentConsole() {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
+class Win32WinmmSystem final : public corvane::ProgramSystem {
+ public:
+  bool RaiseThreadPriority() override { return corvane::RaiseThreadPriority(); }
+
+  void StartToolkit() override {
+    // The open dialog and the accessible names are COM objects of this thread.
+    com_ = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+  }
+
+  corvane::Toolkit& MakeWindow() override {
+    corvane::win32::MainWindow& window = window_.emplace();
+    corvane::win32::CloseOnConsoleEvents(reinterpret_cast<HWND>(window.Handle()));
+    return window;
+  }
+
+  corvane::WaveOutBackend& MakeBackend() override { return backend_.emplace(); }
+
+  void ShowWindow(const std::string& file, bool decode) override {
+    window_->Show(SW_SHOWDEFAULT, file, decode);
+  }
+
+  int RunLoop() override { return window_->RunMessageLoop(); }
+  void DestroyBackend() override { backend_.reset(); }
+  void DestroyWindow() override { window_.reset(); }
+
+  void StopToolkit() override {
+    if (SUCCEEDED(com_)) ::CoUninitialize();
+  }
+
+ private:
+  HRESULT com_ = E_FAIL;
+  std::optional<corvane::win32::MainWindow> window_;
+  std::optional<corvane::WinmmWaveOut> backend_;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   AttachParentConsole();
 #ifdef CORVANE_HAS_SNDFILE
   corvane::SndfileDecoder decoder;  // the decoded open's, for the window and the render
-  corvane::SetSoundDecoder(&decoder);
+  corvane::SoundDecoder* const soundDecoder = &decoder;
+#else
+  corvane::SoundDecoder* const soundDecoder = nullptr;
 #endif
-  const std::vector<std::string> arguments = corvane::ConsoleArguments(argc, argv);
-  const corvane::CommandLine command = corvane::ParseCommandLine(arguments);
-  if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
-
-  // This thread runs the window procedure that refills the device's ring.
-  // A refusal is said at the first Play, where it can matter, not at every start.
-  if (!corvane::RaiseThreadPriority()) corvane::SayAtFirstPlay(corvane::SayPriorityRefused);
-  // The open dialog and the accessible names are COM objects of this thread.
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
-
-  int status = 0;
-  try {
-    corvane::win32::MainWindow window;
-    corvane::SetToolkit(&window);
-    corvane::win32::CloseOnConsoleEvents(reinterpret_cast<HWND>(window.Handle()));
-    {
-      corvane::WinmmWaveOut backend;
-      corvane::SetWaveOutBackend(&backend);
-      corvane::RunStartUp();  // once, before the window is first shown
-      window.Show(SW_SHOWDEFAULT, command.file, command.decode);
-      status = window.RunMessageLoop();
-
-      // The window is closed. The device is closed too, so that winmm's thread stops before
-      // the window and the ring it fills go.
-      corvane::PauseCommand();
-      corvane::SetWaveOutBackend(nullptr);
-    }
-    corvane::SetToolkit(nullptr);
-  } catch (...) {
-    corvane::SetToolkit(nullptr);
-    std::fputs("corvane: la finestra non si può creare\n", stderr);
-    status = 1;
-  }
-  if (SUCCEEDED(com)) ::CoUninitialize();
-  return status;
+  Win32WinmmSystem system;
+  return corvane::RunProgramLife(corvane::ConsoleArguments(argc, argv), soundDecoder, system);
 }

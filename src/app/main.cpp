@@ -1,5 +1,5 @@
-// Corvane's start: the command line (and the render, which needs no window), the window, the
-// sound backend, the start-up sequence, a file named on the command line, then the event loop.
+// Corvane's start on Linux: the program's life (app/ProgramLife.h) with Qt's window and SDL's
+// sound.
 
 #include <QApplication>
 #include <QIcon>
@@ -7,62 +7,65 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-
-#include "audio/Playback.h"
-#include "audio/WaveOut.h"
+#include "app/ProgramLife.h"
 #include "audio/sdl/SdlWaveOut.h"
 #include "audio/sdl/ThreadPriority.h"
-#include "ui/StartUp.h"
-#include "ui/Toolkit.h"
 #include "ui/qt/Italian.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/NoDisplay.h"
 #include "ui/qt/TerminationSignals.h"
 #include "wave/sndfile/SndfileDecoder.h"
 
+namespace {
+
+class QtSdlSystem final : public corvane::ProgramSystem {
+ public:
+  explicit QtSdlSystem(char* programName) : argv_{programName, nullptr} {}
+
+  bool RaiseThreadPriority() override { return corvane::RaiseThreadPriority(); }
+
+  void StartToolkit() override {
+    corvane::HoldQtStartMessages();  // no display: our words and status 1, not Qt's abort
+    app_.emplace(argc_, argv_);
+    corvane::ReleaseQtStartMessages();
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setDesktopFileName(QStringLiteral("corvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane/corvane.png")));
+    corvane::SpeakItalian();  // without Qt's translation installed, its own texts stay English
+  }
+
+  corvane::Toolkit& MakeWindow() override {
+    corvane::MainWindow& window = window_.emplace();
+    corvane::CloseOnTerminationSignals(window);
+    return window;
+  }
+
+  corvane::WaveOutBackend& MakeBackend() override { return backend_.emplace(*window_); }
+
+  void ShowWindow(const std::string& file, bool decode) override {
+    window_->show();
+    if (!file.empty()) window_->OpenOnceShown(file, decode);
+  }
+
+  int RunLoop() override { return QApplication::exec(); }
+  void DestroyBackend() override { backend_.reset(); }
+  void DestroyWindow() override { window_.reset(); }
+  void StopToolkit() override { app_.reset(); }
+
+ private:
+  // The arguments are ours, already read: Qt gets only the program's name. It keeps a
+  // reference to the count, so both live as long as the application.
+  int argc_ = 1;
+  char* argv_[2];
+  std::optional<QApplication> app_;
+  std::optional<corvane::MainWindow> window_;
+  std::optional<corvane::SdlWaveOut> backend_;
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   corvane::SndfileDecoder decoder;  // the decoded open's, for the window and the render
-  corvane::SetSoundDecoder(&decoder);
-  // Read before Qt starts, so that help, the version and a misuse need no display.
-  const corvane::CommandLine command =
-      corvane::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (const std::optional<int> status = corvane::RunWithoutWindow(command)) return *status;
-
-  // This thread runs the window procedure that refills the device's ring. Asked before Qt
-  // starts its own threads, which then serve the window at the same priority. A refusal is
-  // said at the first Play, where it can matter, not at every start.
-  if (!corvane::RaiseThreadPriority()) corvane::SayAtFirstPlay(corvane::SayPriorityRefused);
-  int qtArgc = 1;  // the arguments are ours, already read: Qt gets only the program's name
-  corvane::HoldQtStartMessages();  // no display: our words and status 1, not Qt's abort
-  QApplication app(qtArgc, argv);
-  corvane::ReleaseQtStartMessages();
-  QApplication::setApplicationName(QStringLiteral("Corvane"));
-  QApplication::setDesktopFileName(QStringLiteral("corvane"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane/corvane.png")));
-  corvane::SpeakItalian();  // without Qt's translation installed, its own texts stay English
-
-  int status = 0;
-  {
-    corvane::MainWindow window;
-    corvane::SetToolkit(&window);
-    corvane::CloseOnTerminationSignals(window);
-    {
-      // Declared after the window so that it goes first: its audio thread posts to the window.
-      corvane::SdlWaveOut backend(window);
-      corvane::SetWaveOutBackend(&backend);
-      corvane::RunStartUp();  // once, before the window is first shown
-      window.show();
-      if (!command.file.empty())  // once the window is up, so that the load shows its progress
-        window.OpenOnceShown(command.file, command.decode);
-      status = QApplication::exec();
-
-      // The window is closed. A device left open would keep SDL's audio thread posting to a
-      // window that is about to go: Pausa stops it, which also joins that thread.
-      corvane::PauseCommand();
-      corvane::SetWaveOutBackend(nullptr);
-    }
-    corvane::SetToolkit(nullptr);
-  }
-  return status;
+  QtSdlSystem system(argv[0]);
+  return corvane::RunProgramLife(std::vector<std::string>(argv + 1, argv + argc), &decoder, system);
 }

@@ -31,14 +31,6 @@ Calls OpenPrepareQueue(const std::string& handle) {
   return calls;
 }
 
-Calls ResetUnprepareClose() {
-  Calls calls{"reset:77"};
-  for (int i = 0; i < 4; ++i)
-    calls.push_back("unprepare:77:slot" + std::to_string(i) + ":" + kSize);
-  calls.push_back("close:77");
-  return calls;
-}
-
 class AudioPlaybackTest : public ::testing::Test {
  protected:
   ToolkitScope scope;
@@ -85,7 +77,7 @@ TEST_F(AudioPlaybackTest, PauseResetsUnpreparesAndClosesOnlyWhenOpen) {
 
   Player().DeviceHandle = 0x77;
   PauseCommand();
-  EXPECT_EQ(log, ResetUnprepareClose());
+  EXPECT_EQ(log, testing::PausaCallsOf77());
   EXPECT_EQ(Player().DeviceHandle, 0u);
   EXPECT_EQ(Player().FramePos, 700);
 }
@@ -94,7 +86,7 @@ TEST_F(AudioPlaybackTest, CloseCountsAsClosedWhateverTheDeviceAnswers) {
   Player().DeviceHandle = 0x77;
   backend.result = MMSYSERR_INVALHANDLE;
   EXPECT_TRUE(StopPlayback());
-  EXPECT_EQ(log, ResetUnprepareClose());
+  EXPECT_EQ(log, testing::PausaCallsOf77());
   EXPECT_EQ(Player().DeviceHandle, 0u);
 }
 
@@ -110,7 +102,7 @@ TEST_F(AudioPlaybackTest, StopRewindsWhetherOrNotTheDeviceWasOpen) {
   Player().RightCharge = -1.25f;
   Ring().SlotSamples[1][5] = 1234;
   StopCommand();
-  EXPECT_EQ(log, ResetUnprepareClose());
+  EXPECT_EQ(log, testing::PausaCallsOf77());
   EXPECT_EQ(Player().FramePos, 0);
   EXPECT_EQ(Player().DeviceHandle, 0u);
   // Only the position is rewound: the filter and the slots keep what they had.

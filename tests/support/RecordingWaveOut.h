@@ -84,6 +84,17 @@ class RecordingWaveOut : public WaveOutBackend {
   }
 };
 
+/// What Pausa asks of the device 0x77 while it plays, as RecordingWaveOut logs it: reset,
+/// unprepare the ring's four slots, close.
+inline std::vector<std::string> PausaCallsOf77() {
+  const std::string size = std::to_string(sizeof(WAVEHDR));
+  std::vector<std::string> calls{"reset:77"};
+  for (int i = 0; i < kSlotCount; ++i)
+    calls.push_back("unprepare:77:slot" + std::to_string(i) + ":" + size);
+  calls.push_back("close:77");
+  return calls;
+}
+
 /// Installs a backend for the scope of a test and removes it after.
 class BackendScope {
  public:
