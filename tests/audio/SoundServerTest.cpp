@@ -65,6 +65,9 @@ class SoundServer {
   void Start() { ASSERT_EQ(Script("start " + kind_ + " " + dir_), 0) << "see " << dir_; }
   void Kill() { ASSERT_EQ(Script("kill " + dir_), 0); }
   void Revive() { ASSERT_EQ(Script("revive " + dir_), 0); }
+  void Suspend(bool suspended) {
+    ASSERT_EQ(Script("suspend " + dir_ + (suspended ? " 1" : " 0")), 0);
+  }
 
  private:
   TempDir folder_;
@@ -217,6 +220,46 @@ TEST_P(ServerLostTest, PausaEndsTheSearchForALostDevice) {
   EXPECT_NE(Player().DeviceHandle, 0u);
   ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
   PauseCommand();
+}
+
+TEST_P(ServerLostTest, PausaAndStopHoldTheWindowBrieflyAndPlayRightAfterPlays) {
+  if (!Installed(GetParam().programs)) GTEST_SKIP() << GetParam().name << " is not installed";
+  server.emplace(GetParam().name, GetParam().driver);
+  backend.emplace(toolkit());
+  installed.emplace(*backend);
+  LoadTone();
+  struct Press {
+    const char* what;
+    void (*command)();
+    std::chrono::milliseconds after;  // from Play
+  };
+  const Press presses[] = {{"Pausa", &PauseCommand, 50ms},
+                           {"Pausa", &PauseCommand, 1000ms},
+                           {"Stop", &StopCommand, 50ms},
+                           {"Stop", &StopCommand, 1000ms}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(std::string(press.what) + " " + std::to_string(press.after.count()) + " ms");
+    PlayCommand();
+    ASSERT_NE(Player().DeviceHandle, 0u);
+    LoopFor(press.after);
+    const auto pressed = std::chrono::steady_clock::now();
+    press.command();
+    const auto held = std::chrono::steady_clock::now() - pressed;
+    PlayCommand();  // at once: it must neither wait for the close nor be lost behind it
+    const auto heldByPlay = std::chrono::steady_clock::now() - pressed - held;
+    const double pressMs = std::chrono::duration<double, std::milli>(held).count();
+    const double playMs = std::chrono::duration<double, std::milli>(heldByPlay).count();
+    std::printf("      %s: %s %lld ms after Play held the window %.1f ms, Play after it %.1f ms\n",
+                GetParam().driver, press.what, static_cast<long long>(press.after.count()), pressMs,
+                playMs);
+    // The bound is 100 ms; the room is for a loaded machine.
+    EXPECT_LT(pressMs, 100.0 + 150.0);
+    EXPECT_LT(playMs, 100.0 + 150.0);
+    ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+    ASSERT_TRUE(PlaysOn(20)) << "the Play right after did not play";
+    PauseCommand();
+    ASSERT_TRUE(StatusIs("Riproduzione interrotta"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerLostTest,
