@@ -149,6 +149,9 @@ struct ServerKind {
   // reach the new server before its session manager is ready and then wait inside SDL for
   // good; the window does not wait with it, but nothing plays until Corvane restarts.
   bool comesBack;
+  // Whether the server tells a suspended sink as such. pipewire-pulse shows the sink running
+  // throughout, while the stream it suspended stays silent: nothing that Corvane can ask tells.
+  bool tellsSuspended;
 };
 
 class ServerLostTest : public SoundServerTest, public ::testing::WithParamInterface<ServerKind> {
@@ -222,6 +225,37 @@ TEST_P(ServerLostTest, PausaEndsTheSearchForALostDevice) {
   PauseCommand();
 }
 
+TEST_P(ServerLostTest, ASuspendedSinkIsALostDeviceAndPlayComesBackOnceItRuns) {
+  if (!Installed(GetParam().programs)) GTEST_SKIP() << GetParam().name << " is not installed";
+  if (!GetParam().tellsSuspended) GTEST_SKIP() << GetParam().name << " does not tell a suspend";
+  server.emplace(GetParam().name, GetParam().driver);
+  backend.emplace(toolkit());
+  installed.emplace(*backend);
+  LoadTone();
+  PlayCommand();
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  ASSERT_TRUE(PlaysOn(20));
+
+  // Suspended for 4 s, as pasuspender does: the stream stops without a word from the driver.
+  server->Suspend(true);
+  ASSERT_TRUE(StatusIs(kDeviceLostText)) << "a stream that no longer moves is shown as play";
+  LoopFor(2500ms);
+  const std::int32_t heldAt = Player().FramePos;
+  LoopFor(1000ms);
+  EXPECT_EQ(Player().FramePos, heldAt) << "the position runs on while nothing plays";
+
+  server->Suspend(false);
+  const auto resumed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  ASSERT_TRUE(PlaysOn(40)) << "the sound did not come back by itself";
+  const auto back = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed);
+  // 40 blocks are 0.46 s of sound; the bound is 2 s, with room for a loaded machine.
+  std::printf("      %s: 40 blocks played %.2f s after the resume\n", GetParam().driver,
+              back.count());
+  EXPECT_LT(back.count(), 2.0 + 0.46 + 1.5);
+  PauseCommand();
+}
+
 TEST_P(ServerLostTest, PausaAndStopHoldTheWindowBrieflyAndPlayRightAfterPlays) {
   if (!Installed(GetParam().programs)) GTEST_SKIP() << GetParam().name << " is not installed";
   server.emplace(GetParam().name, GetParam().driver);
@@ -263,8 +297,9 @@ TEST_P(ServerLostTest, PausaAndStopHoldTheWindowBrieflyAndPlayRightAfterPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerLostTest,
-                         ::testing::Values(ServerKind{"pulse", "pulseaudio", "pulse", true},
-                                           ServerKind{"pipewire", "pipewire", "pipewire", false}),
+                         ::testing::Values(ServerKind{"pulse", "pulseaudio", "pulse", true, true},
+                                           ServerKind{"pipewire", "pipewire", "pipewire", false,
+                                                      false}),
                          [](const auto& info) { return std::string(info.param.driver); });
 
 TEST_F(SoundServerTest, APlayAfterTheServerHasStartedFindsIt) {

@@ -1,5 +1,7 @@
 #include "audio/sdl/SdlWaveOut.h"
 
+#include "audio/sdl/SinkWatch.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -24,6 +26,8 @@ constexpr auto kStallCheck = std::chrono::milliseconds(250);
 constexpr double kStallLagSeconds = 1.0;
 constexpr double kDriftAllowance = 0.01;
 constexpr std::chrono::duration<double> kStartLimit{3.0};
+// How long the worker waits for the server to say whether its sink is suspended.
+constexpr auto kSinkQueryBound = std::chrono::milliseconds(100);
 
 constexpr std::uint32_t kCallbackTypeMask = 0x00070000u;
 constexpr std::uint32_t kCallbackNull = 0x00000000u;
@@ -100,7 +104,8 @@ struct SdlWaveOut::Device {
   // watch on the device's progress (see kStallCheck).
   Clock::time_point retryAt{};
   bool retryFailureSaid = false;
-  bool stalled = false;  // lost because it stopped taking frames, not by SDL's word
+  bool stalled = false;    // lost because it stopped taking frames, not by SDL's word
+  bool suspended = false;  // lost because the server's sink is suspended
   Clock::time_point watchFrom{};
   std::uint64_t watchFromFrames = 0;
   double bestLag = 0;    // seconds the frames taken are behind the clock, at best
@@ -182,6 +187,17 @@ struct SdlWaveOut::Engine {
   std::atomic<std::uint64_t> reopens{0};
   std::atomic<std::uint64_t> callbacks{0};
   std::atomic<std::uint64_t> releases{0};
+  SinkWatch sinks;
+
+  // Whether the sink SDL's driver plays to is suspended: asked of the server when the driver
+  // is one whose server speaks PulseAudio's protocol, briefly, as the worker waits meanwhile.
+  bool SinkSuspended() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver == nullptr ||
+        (std::strcmp(driver, "pulseaudio") != 0 && std::strcmp(driver, "pipewire") != 0))
+      return false;
+    return sinks.Suspended(kSinkQueryBound);
+  }
 
   static bool StartAudio() {
     // SDL would catch SIGINT and SIGTERM for an event queue that nobody here reads; the program
@@ -308,33 +324,48 @@ struct SdlWaveOut::Engine {
   // server dies, and a suspended sink reports nothing at all; they just stop taking frames.
   Clock::time_point Tick() {
     Clock::time_point next = Clock::time_point::max();
+    // Asked once a tick, and only while a device is watched.
+    const bool suspended = !watched.empty() && SinkSuspended();
     for (const std::shared_ptr<Device>& device : watched) {
       const auto now = Clock::now();
       if (!device->lost.load()) {
-        if (!Stalled(*device, now)) {
+        if (suspended) {
+          device->suspended = true;
+        } else if (Stalled(*device, now)) {
+          device->stalled = true;
+        } else {
           next = std::min(next, now + kStallCheck);
           continue;
         }
-        device->stalled = true;
         device->lost.store(true);
       }
       if (const SDL_AudioDeviceID gone = device->id.exchange(0); gone != 0) {
-        SDL_CloseAudioDevice(gone);
         // The server is likely gone with its device: the next open starts SDL's audio afresh,
         // whose drivers keep a connection to the server of their own.
         audioStale = true;
-        if (device->stalled) {
+        if (device->suspended) {
+          Say("l'uscita audio è sospesa (" + Driver() +
+              "): la riproduzione riprende quando torna attiva");
+        } else if (device->stalled) {
           Say("il dispositivo audio non riceve più suono (" + Driver() + "); nuovo tentativo");
         } else {
           Say("il dispositivo audio non è più disponibile (" + Driver() +
               "); nuovo tentativo ogni secondo");
         }
         device->Notice(kWomDeviceLost);
+        // Told first: on a suspended sink the close may wait until the sink runs again.
+        SDL_CloseAudioDevice(gone);
         // A stalled stream on a server that still answers is opened again at once: a new
         // stream plays as soon as its sink does.
-        device->retryAt = device->stalled ? Clock::now() : Clock::now() + kRetryInterval;
+        device->retryAt =
+            device->stalled || device->suspended ? Clock::now() : Clock::now() + kRetryInterval;
         device->stalled = false;
         device->retryFailureSaid = false;
+      }
+      // A suspended sink is waited for: a stream opened on it would only stall again.
+      if (device->suspended && suspended) {
+        next = std::min(next, Clock::now() + kStallCheck);
+        continue;
       }
       if (Clock::now() >= device->retryAt) {
         reopens.fetch_add(1);
@@ -343,6 +374,7 @@ struct SdlWaveOut::Engine {
         if (id != 0) {
           device->id.store(id);
           device->lost.store(false);
+          device->suspended = false;
           Unpause(*device);
           next = std::min(next, Clock::now() + kStallCheck);
           Say("il dispositivo audio è di nuovo disponibile: la riproduzione riprende",
