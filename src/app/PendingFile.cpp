@@ -33,9 +33,10 @@ extern "C" void RemoveTemporaryAndDie(int signal) {
 }
 
 Failure WriteFailure(const std::string& path, int error) {
-  return Failure(FailureKind::FileOpen, "Impossibile scrivere il file \"" + path + "\": " +
-                                            (error == ENOENT ? std::string("Cartella non trovata")
-                                                             : SystemErrorReason(error)));
+  return Failure(
+      FailureKind::FileOpen,
+      "Impossibile scrivere il file \"" + PrintableName(path) + "\": " +
+          (error == ENOENT ? std::string("Cartella non trovata") : SystemErrorReason(error)));
 }
 
 // The file a chain of symbolic links ends at, each relative target taken from its link's
@@ -67,8 +68,8 @@ std::string FollowLinks(const std::string& path, int& error) {
 
 PendingFile::PendingFile(const std::string& path) : path_(path) {
   if (path.empty() || path.find('\0') != std::string::npos)
-    throw Failure(FailureKind::FileOpen,
-                  "Impossibile scrivere il file \"" + path + "\": Nome di file non valido");
+    throw Failure(FailureKind::FileOpen, "Impossibile scrivere il file \"" + PrintableName(path) +
+                                             "\": Nome di file non valido");
   // What is not a plain file (a FIFO, a terminal, a device, the pipe behind /dev/stdout, a
   // folder) is written where it is: a temporary file renamed over it would replace it.
   struct stat status {};

@@ -243,7 +243,7 @@ std::string FileName(const std::string& path) {
 std::string LoadFailureText(const Failure& failure, const std::string& path,
                             const std::string& cause) {
   if (failure.Kind() == FailureKind::FileOpen) return failure.what();
-  return std::string(failure.what()) + " (file \"" + FileName(path) + "\"" +
+  return std::string(failure.what()) + " (file \"" + PrintableName(FileName(path)) + "\"" +
          (cause.empty() ? "" : ": " + cause) + ")";
 }
 
