@@ -150,7 +150,7 @@ struct ServerKind {
   // good; the window does not wait with it, but nothing plays until Corvane restarts.
   bool comesBack;
   // Whether the server tells a suspended sink as such. pipewire-pulse shows the sink running
-  // throughout, while the stream it suspended stays silent: nothing that Corvane can ask tells.
+  // throughout (here its suspend lets go at once, and the stream plays on).
   bool tellsSuspended;
 };
 

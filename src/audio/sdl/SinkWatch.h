@@ -2,8 +2,8 @@
 // Whether the sound server's default sink is suspended (by pasuspender, `pactl suspend-sink`
 // or a session manager), asked of any server that speaks PulseAudio's protocol: PulseAudio
 // itself, or PipeWire through pipewire-pulse. SDL's drivers say nothing when it happens, and
-// their streams go on taking frames at the clock's pace for a sink that plays none; on
-// PipeWire such a stream stays silent once the sink runs again, where a new one plays at once.
+// their streams go on taking frames at the clock's pace for a sink that plays none, so the
+// watch on a device's progress cannot see it.
 
 #include <chrono>
 
