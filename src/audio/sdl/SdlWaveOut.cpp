@@ -104,8 +104,9 @@ struct SdlWaveOut::Device {
   // watch on the device's progress (see kStallCheck).
   Clock::time_point retryAt{};
   bool retryFailureSaid = false;
-  bool stalled = false;    // lost because it stopped taking frames, not by SDL's word
-  bool suspended = false;  // lost because the server's sink is suspended
+  bool stalled = false;          // lost because it stopped taking frames, not by SDL's word
+  bool suspended = false;        // lost because the server's sink is suspended
+  bool sinkSeenRunning = false;  // the sink ran while this device played
   Clock::time_point watchFrom{};
   std::uint64_t watchFromFrames = 0;
   double bestLag = 0;    // seconds the frames taken are behind the clock, at best
@@ -258,6 +259,7 @@ struct SdlWaveOut::Engine {
   // Starts a device's callback; from here on its progress is watched.
   static void Unpause(Device& device) {
     Watch(device);
+    device.sinkSeenRunning = false;
     SDL_PauseAudioDevice(device.id.load(), 0);
   }
 
@@ -329,9 +331,13 @@ struct SdlWaveOut::Engine {
     for (const std::shared_ptr<Device>& device : watched) {
       const auto now = Clock::now();
       if (!device->lost.load()) {
-        if (suspended) {
+        // A sink is taken as suspended only once it has been seen running under a device
+        // that plays: an idle sink waits suspended until a stream wakes it.
+        const bool stalled = Stalled(*device, now);
+        if (!suspended && device->started) device->sinkSeenRunning = true;
+        if (suspended && device->sinkSeenRunning) {
           device->suspended = true;
-        } else if (Stalled(*device, now)) {
+        } else if (stalled) {
           device->stalled = true;
         } else {
           next = std::min(next, now + kStallCheck);
@@ -368,7 +374,13 @@ struct SdlWaveOut::Engine {
         continue;
       }
       if (Clock::now() >= device->retryAt) {
-        reopens.fetch_add(1);
+        {
+          // Counted under the lock that Close takes: a device closed from here on is not
+          // looked for again, and one looked for was looked for before it closed.
+          std::lock_guard<std::mutex> lock(device->mutex);
+          if (device->closing) continue;
+          reopens.fetch_add(1);
+        }
         // The default device, whichever the lost one was: that is where the sound went.
         const SDL_AudioDeviceID id = EnsureAudio() ? OpenFor(*device, nullptr) : 0;
         if (id != 0) {
