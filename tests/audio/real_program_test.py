@@ -383,7 +383,7 @@ def transport(corvane, display, work, kind, wav, figures):
             check(held is not None and held < WINDOW_BOUND + ROOM,
                   f"transport {kind}: {name} {int(after * 1000)} ms after Play, the window "
                   f"answers in {shown} (bound {WINDOW_BOUND * 1000:.0f} ms)")
-            time.sleep(0.3)
+            time.sleep(0.1)
         # Play right after a Pausa: it plays.
         program.click(PLAY)
         time.sleep(0.05)
@@ -391,7 +391,7 @@ def transport(corvane, display, work, kind, wav, figures):
         capture = os.path.join(folder, "after.raw")
         program.click(PLAY)
         server("record", folder, capture)
-        time.sleep(2)
+        time.sleep(2)  # PulseAudio's idle null sink may take a second to start
         pinger.close()
         status = program.terminate()
     finally:
@@ -409,14 +409,14 @@ def suspend(corvane, display, work, kind, wav, figures):
         program = Program(corvane, display, server_env(folder, kind), wav, folder)
         time.sleep(1)
         program.click(PLAY)
-        time.sleep(2)
+        time.sleep(1.5)
         server("suspend", folder, "1")
         time.sleep(4)
         said = program.stderr()
         server("suspend", folder, "0")
         capture = os.path.join(folder, "after.raw")
         server("record", folder, capture)
-        time.sleep(4)
+        time.sleep(2.5)  # past the 2 s the sound has to come back
         status = program.terminate()
     finally:
         server("stop", folder)
