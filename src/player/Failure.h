@@ -35,6 +35,11 @@ class Failure : public std::runtime_error {  // what(): the Italian description 
 /// The standard Italian wording for a kind ("Divisione per zero", "Overflow", ...).
 std::string StandardDescription(FailureKind kind);
 
+/// A file name as a message can show it: its UTF-8 as it is, and each byte that is no part of
+/// valid UTF-8 (a name from a system that used another encoding) as \xNN, so that the rest of
+/// the message is not read in that encoding too.
+std::string PrintableName(const std::string& name);
+
 /// The cause of a failed system call, in Italian, from its errno value.
 std::string SystemErrorReason(int error);
 

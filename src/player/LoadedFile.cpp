@@ -1,5 +1,7 @@
 #include "player/LoadedFile.h"
 
+#include "player/Failure.h"
+
 namespace corvane {
 
 LoadedFile& CurrentFile() {
@@ -13,7 +15,7 @@ std::string FileNameOf(const std::string& path) {
 #else
   const std::size_t slash = path.rfind('/');
 #endif
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return PrintableName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace corvane

@@ -14,7 +14,8 @@ struct LoadedFile {
 /// The record; process-wide, empty at start.
 LoadedFile& CurrentFile();
 
-/// The last component of `path`: what the user chose, without the folders.
+/// The last component of `path`: what the user chose, without the folders, for a text (bytes
+/// that are not UTF-8 escaped, as PrintableName does).
 std::string FileNameOf(const std::string& path);
 
 }  // namespace corvane

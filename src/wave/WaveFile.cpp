@@ -46,7 +46,7 @@ void ReadWaveBytes(const WaveFile& file, std::int64_t offset, std::uint8_t* byte
   const std::int64_t available = std::clamp<std::int64_t>(file.size - offset, 0, count);
   auto readFailure = [&](const std::string& reason) {
     return Failure(FailureKind::FileOpen,
-                   "Impossibile leggere il file \"" + file.path + "\": " + reason);
+                   "Impossibile leggere il file \"" + PrintableName(file.path) + "\": " + reason);
   };
   while (done < available) {
     const ssize_t got =

@@ -8,9 +8,16 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -91,8 +98,11 @@ Samples PlayOnDiskDriver(const std::string& path, const std::string& capture, st
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     deliver();
   }
+  const std::uint64_t releases = backend.Releases();
   PauseCommand();
   deliver();
+  // The stream is whole once SDL has closed the device, which the window does not wait for.
+  EXPECT_TRUE(testing::Eventually([&] { return backend.Releases() > releases; }));
   played -= 4 * kSlot;  // the last four DONEs: their slots were refilled, not all played
   return testing::ReadStream(capture);
 }
@@ -267,6 +277,140 @@ TEST(Render, DecodeRendersTheImageThatApriConvertitoLoads) {
       << marks;
   EXPECT_EQ(marks.find("sox"), std::string::npos) << marks;
   SetSoundDecoder(nullptr);
+}
+
+// Renders `input` into `output`, with stderr kept in `said`; the exit status.
+int RenderInto(const std::string& input, const std::string& output, std::string& said) {
+  RenderSettings settings;
+  settings.input = input;
+  settings.output = output;
+  Player() = {};
+  ::testing::internal::CaptureStderr();
+  const int status = RunRender(settings);
+  said = ::testing::internal::GetCapturedStderr();
+  return status;
+}
+
+// Everything a descriptor gives until its writer closes it, read on a thread of its own.
+std::future<std::vector<std::uint8_t>> ReadAll(int descriptor) {
+  return std::async(std::launch::async, [descriptor] {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[4096];
+    for (ssize_t got; (got = ::read(descriptor, chunk, sizeof chunk)) > 0;)
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    ::close(descriptor);
+    return bytes;
+  });
+}
+
+TEST(Render, WritesIntoWhatOutNamesAndKeepsWhatItIs) {
+  TempDir dir;
+  const std::string input = dir.Write("tono.wav", Tone(44100));
+  std::string said;
+  ASSERT_EQ(RenderInto(input, (dir.path() / "piano.wav").string(), said), 0) << said;
+  const std::vector<std::uint8_t> rendered = ReadBytes(dir.path() / "piano.wav");
+  ASSERT_GT(rendered.size(), 44u);
+  const bool root = ::geteuid() == 0;
+
+  namespace fs = std::filesystem;
+  const fs::path folder = dir.path();
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;  // makes what OUT names; returns OUT
+    fs::file_type stays;                // what OUT is once rendered
+    fs::path holds;                     // the plain file that ends up with the render
+    bool needsRoot = false;
+  };
+  const Case cases[] = {
+      {"a plain file that is there",
+       [&] {
+         return dir.Write("vecchio.wav", std::vector<std::uint8_t>{1, 2, 3});
+       },
+       fs::file_type::regular, folder / "vecchio.wav"},
+      {"a link to a plain file",
+       [&] {
+         dir.Write("destinazione.wav", std::vector<std::uint8_t>{1, 2, 3});
+         fs::create_symlink("destinazione.wav", folder / "collegamento.wav");
+         return (folder / "collegamento.wav").string();
+       },
+       fs::file_type::symlink, folder / "destinazione.wav"},
+      {"a link to a file not there yet, through a link to its folder",
+       [&] {
+         fs::create_directory(folder / "vera");
+         fs::create_directory_symlink("vera", folder / "cartella");
+         fs::create_symlink("cartella/nuovo.wav", folder / "sospeso.wav");
+         return (folder / "sospeso.wav").string();
+       },
+       fs::file_type::symlink, folder / "vera" / "nuovo.wav"},
+      {"a name at the system's limit, past which the temporary name would go",
+       [&] {
+         fs::path deep = folder;
+         while (deep.string().size() < 3800) deep /= std::string(200, 'c');
+         fs::create_directories(deep);
+         const std::size_t left = 4090 - deep.string().size() - 1;
+         return (deep / std::string(left, 'n')).string();
+       },
+       fs::file_type::regular,
+       {}},
+      {"a device node, written in place",
+       [&] {
+         const std::string node = (folder / "nulla").string();
+         EXPECT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // /dev/null's
+         return node;
+       },
+       fs::file_type::character,
+       {},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !root) continue;  // mknod is root's
+    const std::string out = c.make();
+    ASSERT_EQ(RenderInto(input, out, said), 0) << said;
+    EXPECT_EQ(fs::symlink_status(out).type(), c.stays);
+    const fs::path holds = c.holds.empty() ? fs::path(out) : c.holds;
+    if (c.stays != fs::file_type::character) {
+      EXPECT_EQ(ReadBytes(holds), rendered);
+    }
+    // Nothing is left beside it: no temporary file.
+    for (const auto& entry : fs::directory_iterator(holds.parent_path()))
+      EXPECT_EQ(entry.path().filename().string().find(".wav."), std::string::npos) << entry.path();
+  }
+
+  // A FIFO and a pipe: their reader gets the whole render, and they stay what they were.
+  const std::string fifo = (folder / "coda").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto fromFifo = std::async(std::launch::async, [&] {
+    const int descriptor = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    return ReadAll(descriptor).get();
+  });
+  EXPECT_EQ(RenderInto(input, fifo, said), 0) << said;
+  // A render that never opened the FIFO leaves its reader waiting: a writer of ours ends it.
+  const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (unblock >= 0) ::close(unblock);
+  EXPECT_EQ(fromFifo.get(), rendered);
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  auto fromPipe = ReadAll(ends[0]);
+  const int status = RenderInto(input, "/proc/self/fd/" + std::to_string(ends[1]), said);
+  ::close(ends[1]);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(fromPipe.get(), rendered);
+}
+
+TEST(Render, AWriteThatFailsSaysItsOwnCause) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mknod is root's";
+  TempDir dir;
+  const std::string input = dir.Write("tono.wav", Tone(44100));
+  const std::string full = (dir.path() / "pieno").string();
+  ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);  // a copy of /dev/full
+  std::string said;
+  EXPECT_EQ(RenderInto(input, full, said), 1);
+  EXPECT_EQ(said,
+            "corvane: Impossibile scrivere il file \"" + full + "\": Spazio esaurito sul disco\n");
+  EXPECT_EQ(std::filesystem::status(full).type(), std::filesystem::file_type::character);
 }
 
 }  // namespace

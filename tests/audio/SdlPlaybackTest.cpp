@@ -111,11 +111,18 @@ class SdlPlaybackTest : public ::testing::Test {
   void StopAndCheck(void (*command)()) {
     // Each played DONE: a whole slot.
     const std::size_t mustPlay = donesPlayed * std::size_t{kSlotValues};
+    const std::uint64_t releases = backend.Releases();
     command();
     EXPECT_EQ(Player().DeviceHandle, 0u);
     Deliver();
     EXPECT_EQ(toolkit().status, "Riproduzione interrotta");
-    ExpectPlayed(ReadStream(capture), expected, mustPlay);
+    ExpectPlayed(ReadCompleteStream(releases), expected, mustPlay);
+  }
+
+  // The capture once SDL has closed the device (the window does not wait for that).
+  Samples ReadCompleteStream(std::uint64_t releasesBefore) {
+    EXPECT_TRUE(testing::Eventually([&] { return backend.Releases() > releasesBefore; }));
+    return ReadStream(capture);
   }
 
   ToolkitScope scope;
@@ -157,6 +164,7 @@ TEST_F(SdlPlaybackTest, PlayAfterPauseQueuesTheSlotsWithTheirBlocksAndGoesOn) {
 TEST_F(SdlPlaybackTest, StopRewindsAndLeavesTheDeviceClosed) {
   Play("first.raw");
   ASSERT_TRUE(RunUntilPlayed(43));
+  const std::uint64_t releases = backend.Releases();
   StopCommand();
   EXPECT_EQ(Player().FramePos, 0);
   EXPECT_EQ(Player().DeviceHandle, 0u);
@@ -167,7 +175,7 @@ TEST_F(SdlPlaybackTest, StopRewindsAndLeavesTheDeviceClosed) {
   EXPECT_LE(dones - before, 4u);
   EXPECT_EQ(Player().FramePos, static_cast<std::int32_t>(kBlockFrames * (dones - before)));
   EXPECT_EQ(toolkit().status, "Riproduzione interrotta");
-  ExpectPlayed(ReadStream(capture), expected, mustPlay);
+  ExpectPlayed(ReadCompleteStream(releases), expected, mustPlay);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(SdlWaveOutTest, PlaysQueuedBuffersInOrderAndHandsEachBackOnceTaken) {
   EXPECT_EQ(backend.UnprepareHeader(handle, &first.header, kSize), MMSYSERR_NOERROR);
   EXPECT_EQ(first.header.dwFlags, WHDR_DONE);
   EXPECT_EQ(backend.Close(handle), MMSYSERR_NOERROR);
-  posted = toolkit.TakePosted();  // Close joined the audio thread: everything is posted
+  posted = toolkit.TakePosted();  // the queue was empty: Close posts only its own notice
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].msg, MM_WOM_CLOSE);
   EXPECT_EQ(posted[0].wParam, handle);

@@ -65,6 +65,9 @@ class SoundServer {
   void Start() { ASSERT_EQ(Script("start " + kind_ + " " + dir_), 0) << "see " << dir_; }
   void Kill() { ASSERT_EQ(Script("kill " + dir_), 0); }
   void Revive() { ASSERT_EQ(Script("revive " + dir_), 0); }
+  void Suspend(bool suspended) {
+    ASSERT_EQ(Script("suspend " + dir_ + (suspended ? " 1" : " 0")), 0);
+  }
 
  private:
   TempDir folder_;
@@ -146,6 +149,9 @@ struct ServerKind {
   // reach the new server before its session manager is ready and then wait inside SDL for
   // good; the window does not wait with it, but nothing plays until Corvane restarts.
   bool comesBack;
+  // Whether the server tells a suspended sink as such. pipewire-pulse shows the sink running
+  // throughout (here its suspend lets go at once, and the stream plays on).
+  bool tellsSuspended;
 };
 
 class ServerLostTest : public SoundServerTest, public ::testing::WithParamInterface<ServerKind> {
@@ -219,9 +225,81 @@ TEST_P(ServerLostTest, PausaEndsTheSearchForALostDevice) {
   PauseCommand();
 }
 
+TEST_P(ServerLostTest, ASuspendedSinkIsALostDeviceAndPlayComesBackOnceItRuns) {
+  if (!Installed(GetParam().programs)) GTEST_SKIP() << GetParam().name << " is not installed";
+  if (!GetParam().tellsSuspended) GTEST_SKIP() << GetParam().name << " does not tell a suspend";
+  server.emplace(GetParam().name, GetParam().driver);
+  backend.emplace(toolkit());
+  installed.emplace(*backend);
+  LoadTone();
+  PlayCommand();
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  ASSERT_TRUE(PlaysOn(20));
+
+  // Suspended for 4 s, as pasuspender does: the stream stops without a word from the driver.
+  server->Suspend(true);
+  ASSERT_TRUE(StatusIs(kDeviceLostText)) << "a stream that no longer moves is shown as play";
+  LoopFor(2500ms);
+  const std::int32_t heldAt = Player().FramePos;
+  LoopFor(1000ms);
+  EXPECT_EQ(Player().FramePos, heldAt) << "the position runs on while nothing plays";
+
+  server->Suspend(false);
+  const auto resumed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  ASSERT_TRUE(PlaysOn(40)) << "the sound did not come back by itself";
+  const auto back = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed);
+  // 40 blocks are 0.46 s of sound; the bound is 2 s, with room for a loaded machine.
+  std::printf("      %s: 40 blocks played %.2f s after the resume\n", GetParam().driver,
+              back.count());
+  EXPECT_LT(back.count(), 2.0 + 0.46 + 1.5);
+  PauseCommand();
+}
+
+TEST_P(ServerLostTest, PausaAndStopHoldTheWindowBrieflyAndPlayRightAfterPlays) {
+  if (!Installed(GetParam().programs)) GTEST_SKIP() << GetParam().name << " is not installed";
+  server.emplace(GetParam().name, GetParam().driver);
+  backend.emplace(toolkit());
+  installed.emplace(*backend);
+  LoadTone();
+  struct Press {
+    const char* what;
+    void (*command)();
+    std::chrono::milliseconds after;  // from Play
+  };
+  const Press presses[] = {{"Pausa", &PauseCommand, 50ms},
+                           {"Pausa", &PauseCommand, 1000ms},
+                           {"Stop", &StopCommand, 50ms},
+                           {"Stop", &StopCommand, 1000ms}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(std::string(press.what) + " " + std::to_string(press.after.count()) + " ms");
+    PlayCommand();
+    ASSERT_NE(Player().DeviceHandle, 0u);
+    LoopFor(press.after);
+    const auto pressed = std::chrono::steady_clock::now();
+    press.command();
+    const auto held = std::chrono::steady_clock::now() - pressed;
+    PlayCommand();  // at once: it must neither wait for the close nor be lost behind it
+    const auto heldByPlay = std::chrono::steady_clock::now() - pressed - held;
+    const double pressMs = std::chrono::duration<double, std::milli>(held).count();
+    const double playMs = std::chrono::duration<double, std::milli>(heldByPlay).count();
+    std::printf("      %s: %s %lld ms after Play held the window %.1f ms, Play after it %.1f ms\n",
+                GetParam().driver, press.what, static_cast<long long>(press.after.count()), pressMs,
+                playMs);
+    // The bound is 100 ms; the room is for a loaded machine.
+    EXPECT_LT(pressMs, 100.0 + 150.0);
+    EXPECT_LT(playMs, 100.0 + 150.0);
+    ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+    ASSERT_TRUE(PlaysOn(20)) << "the Play right after did not play";
+    PauseCommand();
+    ASSERT_TRUE(StatusIs("Riproduzione interrotta"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerLostTest,
-                         ::testing::Values(ServerKind{"pulse", "pulseaudio", "pulse", true},
-                                           ServerKind{"pipewire", "pipewire", "pipewire", false}),
+                         ::testing::Values(ServerKind{"pulse", "pulseaudio", "pulse", true, true},
+                                           ServerKind{"pipewire", "pipewire", "pipewire", false,
+                                                      false}),
                          [](const auto& info) { return std::string(info.param.driver); });
 
 TEST_F(SoundServerTest, APlayAfterTheServerHasStartedFindsIt) {

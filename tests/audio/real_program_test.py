@@ -12,11 +12,21 @@ and Pausa are clicked with xdotool, and a private server's null sink is recorded
              itself, from about where it stopped, not from where the file would have got to.
   no-hang    PipeWire without its session manager: Play returns, the window still answers
              (Ctrl+O opens the dialog), and SIGTERM ends the program with status 0.
+  transport  through PulseAudio and through PipeWire, Pausa and Stop 50 ms and 1 s after Play:
+             the window answers an X ping (_NET_WM_PING) right after the click within 100 ms
+             (checked with room for a loaded machine, and reported), and a Play right after
+             the last Pausa plays.
+  suspend    the null sink suspended for 4 s while Corvane plays, then let run: on PulseAudio
+             stderr tells it, and the sound is back by itself within 2 s of the resume; on
+             PipeWire, which does not tell it, the figure is reported.
+  pw-outage  SDL's own PipeWire driver, the server killed for 2 s: stderr says the device is
+             lost while the outage lasts.
 
 usage: real_program_test.py CORVANE [SCENARIO...]   exit 77 when something needed is missing
 """
 
 import contextlib
+import ctypes
 import os
 import random
 import shutil
@@ -34,6 +44,9 @@ SERVER = os.path.join(HERE, "..", "support", "sound-server.sh")
 RATE = 44100
 PLAY = (360, 24)  # the Play and Pausa buttons, in the window's client area
 PAUSA = (456, 24)
+STOP = (552, 24)
+WINDOW_BOUND = 0.1  # the longest the window may be held by a device call
+ROOM = 0.4  # what a loaded machine may add to it here
 failures = []
 
 
@@ -118,6 +131,86 @@ def write_noise(path, seconds):
         out.setframerate(RATE)
         out.writeframes(bytes(frames))
     return [bytes(frames[i:i + 4]) for i in range(0, len(frames), 4)]
+
+
+class XEvent(ctypes.Union):
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+    _fields_ = [("type", ctypes.c_int), ("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class Pinger:
+    """_NET_WM_PING to a window, as window managers ask whether a program still answers: the
+    window's own thread sends the answer back to the root window."""
+    CLIENT_MESSAGE = 33
+    STRUCTURE_NOTIFY = 1 << 17  # one of the masks the answer is sent with (Qt's)
+
+    def __init__(self, display, window):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_long, ctypes.POINTER(XEvent)]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XPending.argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open " + display)
+        self.window = int(window)
+        self.root = self.x.XDefaultRootWindow(self.dpy)
+        self.protocols = self.x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        self.ping_atom = self.x.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
+        self.x.XSelectInput(self.dpy, self.root, self.STRUCTURE_NOTIFY)
+        self.stamp = 1
+
+    def ping(self, timeout=10.0):
+        """Seconds until the window answers, or None past `timeout`."""
+        self.stamp += 1
+        event = XEvent()
+        event.client.type = self.CLIENT_MESSAGE
+        event.client.window = self.window
+        event.client.message_type = self.protocols
+        event.client.format = 32
+        event.client.data[0] = self.ping_atom
+        event.client.data[1] = self.stamp
+        event.client.data[2] = self.window
+        started = time.monotonic()
+        self.x.XSendEvent(self.dpy, self.window, 0, 0, ctypes.byref(event))
+        self.x.XFlush(self.dpy)
+        while time.monotonic() - started < timeout:
+            while self.x.XPending(self.dpy):
+                answer = XEvent()
+                self.x.XNextEvent(self.dpy, ctypes.byref(answer))
+                if (answer.type == self.CLIENT_MESSAGE and answer.client.data[0] == self.ping_atom
+                        and answer.client.data[1] == self.stamp):
+                    return time.monotonic() - started
+            time.sleep(0.001)
+        return None
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+
+def sounding(frames):
+    return sum(1 for frame in frames if frame != b"\0\0\0\0")
+
+
+def first_sound(frames):
+    """Seconds into a recording of its first sound, or None."""
+    for k, frame in enumerate(frames):
+        if frame != b"\0\0\0\0":
+            return k / RATE
+    return None
 
 
 class Program:
@@ -270,12 +363,104 @@ def no_hang(corvane, display, work, wav):
     check(status == 0, f"no-hang: SIGTERM ends the program with status 0 (got {status})")
 
 
+def transport(corvane, display, work, kind, wav, figures):
+    folder = tempfile.mkdtemp(dir=work, prefix="transport-" + kind + "-")
+    server("start", kind, folder)
+    try:
+        program = Program(corvane, display, server_env(folder, kind), wav, folder)
+        pinger = Pinger(display, program.window)
+        time.sleep(1)
+        idle = pinger.ping()
+        check(idle is not None, f"transport {kind}: the window answers a ping")
+        for name, where, after in (("Pausa", PAUSA, 0.05), ("Pausa", PAUSA, 1.0),
+                                   ("Stop", STOP, 0.05), ("Stop", STOP, 1.0)):
+            program.click(PLAY)
+            time.sleep(after)
+            program.click(where)
+            held = pinger.ping()
+            figures.append((kind, f"{name} {int(after * 1000)} ms after Play", held))
+            shown = "no answer" if held is None else f"{held * 1000:.0f} ms"
+            check(held is not None and held < WINDOW_BOUND + ROOM,
+                  f"transport {kind}: {name} {int(after * 1000)} ms after Play, the window "
+                  f"answers in {shown} (bound {WINDOW_BOUND * 1000:.0f} ms)")
+            time.sleep(0.1)
+        # Play right after a Pausa: it plays.
+        program.click(PLAY)
+        time.sleep(0.05)
+        program.click(PAUSA)
+        capture = os.path.join(folder, "after.raw")
+        program.click(PLAY)
+        server("record", folder, capture)
+        time.sleep(2)  # PulseAudio's idle null sink may take a second to start
+        pinger.close()
+        status = program.terminate()
+    finally:
+        server("stop", folder)
+    heard = sounding(read_frames(capture))
+    check(heard > RATE // 2, f"transport {kind}: a Play right after Pausa plays "
+          f"({heard / RATE:.1f} s heard)")
+    check(status == 0, f"transport {kind}: SIGTERM ends the program with status 0 (got {status})")
+
+
+def suspend(corvane, display, work, kind, wav, figures):
+    folder = tempfile.mkdtemp(dir=work, prefix="suspend-" + kind + "-")
+    server("start", kind, folder)
+    try:
+        program = Program(corvane, display, server_env(folder, kind), wav, folder)
+        time.sleep(1)
+        program.click(PLAY)
+        time.sleep(1.5)
+        server("suspend", folder, "1")
+        time.sleep(4)
+        said = program.stderr()
+        server("suspend", folder, "0")
+        capture = os.path.join(folder, "after.raw")
+        server("record", folder, capture)
+        time.sleep(2.5)  # past the 2 s the sound has to come back
+        status = program.terminate()
+    finally:
+        server("stop", folder)
+    back = first_sound(read_frames(capture))
+    figures.append((kind, "sound after a 4-s suspend", back))
+    shown = "never" if back is None else f"{back:.2f} s"
+    if kind == "pulse":
+        check("sospesa" in said, f"suspend {kind}: stderr says the output is suspended")
+        check(back is not None and back < 2.0,
+              f"suspend {kind}: the sound is back within 2 s of the resume ({shown})")
+    else:
+        print(f"      suspend {kind}: sound back after the resume: {shown} (not checked: the "
+              "server does not tell a suspend)")
+    check(status == 0, f"suspend {kind}: SIGTERM ends the program with status 0 (got {status})")
+
+
+def pw_outage(corvane, display, work, wav):
+    folder = tempfile.mkdtemp(dir=work, prefix="pw-outage-")
+    server("start", "pipewire", folder)
+    try:
+        program = Program(corvane, display, server_env(folder, "pipewire"), wav, folder)
+        time.sleep(1)
+        program.click(PLAY)
+        time.sleep(2)
+        server("kill", folder)
+        time.sleep(2)
+        said = program.stderr()
+        server("revive", folder)
+        time.sleep(1)
+        status = program.terminate()
+    finally:
+        server("stop", folder)
+    check("non riceve più suono" in said or "non è più disponibile" in said,
+          f"pw-outage: stderr says the device is lost while the outage lasts: {said.strip()!r}")
+    check(status == 0, f"pw-outage: SIGTERM ends the program with status 0 (got {status})")
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
     corvane = os.path.abspath(sys.argv[1])
-    scenarios = sys.argv[2:] or ["bit-exact", "comeback", "no-hang"]
+    scenarios = sys.argv[2:] or ["bit-exact", "comeback", "no-hang", "transport", "suspend",
+                                 "pw-outage"]
     for tool in ("Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
@@ -287,6 +472,7 @@ def main():
         return 77
 
     work = tempfile.mkdtemp(prefix="corvane-real-")
+    figures = []
     with x_server() as display:
         if display is None:
             print("Xvfb did not start")
@@ -303,9 +489,19 @@ def main():
                     comeback(corvane, display, work, source, wav)
                 elif scenario == "no-hang" and have["pipewire"]:
                     no_hang(corvane, display, work, wav)
+                elif scenario in ("transport", "suspend"):
+                    for kind in ("pulse", "pipewire"):
+                        if have[kind]:
+                            (transport if scenario == "transport" else suspend)(
+                                corvane, display, work, kind, wav, figures)
+                elif scenario == "pw-outage" and have["pipewire"]:
+                    pw_outage(corvane, display, work, wav)
         finally:
             if not failures:
                 shutil.rmtree(work, ignore_errors=True)
+    for kind, what, seconds in figures:
+        print(f"figure  {kind:9} {what:28} " +
+              ("none" if seconds is None else f"{seconds * 1000:.0f} ms"))
     if failures:
         print(f"{len(failures)} failed; the servers' logs are in {work}")
         return 1

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace corvane {
@@ -41,6 +42,24 @@ TEST(Traps, TrappedTurnsWhatWasThrownIntoItsFailureAndSwallowedEndsIt) {
   EXPECT_EQ(Trapped([&] { return ++ran; }), 1) << "a result passes through";
   EXPECT_TRUE(Swallowed([&] { ++ran; }));
   EXPECT_EQ(ran, 2);
+}
+
+TEST(PrintableName, KeepsUtf8AndEscapesOnlyTheBytesThatAreNone) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"così più.wav", "così più.wav"},
+      {"cos\xEC.wav", "cos\\xEC.wav"},                          // Latin-1's ì, alone
+      {"\xC3", "\\xC3"},                                        // a sequence cut short at the end
+      {"\xC0\xAF", "\\xC0\\xAF"},                               // an overlong '/'
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                      // a surrogate
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},             // past U+10FFFF
+      {"\xF0\x9F\x8E\xB5 e \xFF", "\xF0\x9F\x8E\xB5 e \\xFF"},  // a valid 4-byte one stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintableName(c.name), c.shown) << c.shown;
+  // The message around the name keeps its own words.
+  EXPECT_STREQ(FileOpenFailure("/tmp/cos\xEC.wav", "File non trovato").what(),
+               "Impossibile aprire il file \"/tmp/cos\\xEC.wav\": File non trovato");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #   sound-server.sh env DIR            the variables that point a client at it (source it)
 #   sound-server.sh kill DIR           the server dies at once (SIGKILL), as in a crash
 #   sound-server.sh revive DIR         starts again what `kill` ended
+#   sound-server.sh suspend DIR 1|0    suspends the null sink, or lets it run again, as
+#                                      pasuspender and session managers do
 #   sound-server.sh record DIR FILE    records the null sink's monitor to FILE (raw s16le
 #                                      stereo 44.1 kHz) in the background, until `stop`
 #   sound-server.sh stop DIR           ends everything started in DIR
@@ -147,6 +149,10 @@ case $command in
       pipewire-bare) start_pipewire_daemons "$dir" 1 ;;
     esac
     ;;
+  suspend)
+    dir=${2:?suspend DIR 1|0} state=${3:?suspend DIR 1|0}
+    in_env "$dir" pactl suspend-sink "$sink" "$state"
+    ;;
   record)
     dir=${2:?record DIR FILE} file=${3:?record DIR FILE}
     start_bg "$dir" parec parec -d "$sink.monitor" --format=s16le "--rate=$rate" --channels=2 \
@@ -158,5 +164,5 @@ case $command in
     tac "$dir/pids" | while read -r _ pid; do stop_pid "$pid"; done
     : >"$dir/pids"
     ;;
-  *) die "usage: sound-server.sh start|env|kill|revive|record|stop|available ..." ;;
+  *) die "usage: sound-server.sh start|env|kill|revive|suspend|record|stop|available ..." ;;
 esac

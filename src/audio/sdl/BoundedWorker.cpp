@@ -93,6 +93,11 @@ void BoundedWorker::Post(Job job) {
   shared_->wake.notify_all();
 }
 
+BoundedWorker::Clock::duration BoundedWorker::BusyFor() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->busy ? Clock::now() - shared_->busySince : Clock::duration::zero();
+}
+
 std::function<void()> BoundedWorker::Waker() const {
   return [shared = shared_] {
     std::lock_guard<std::mutex> lock(shared->mutex);

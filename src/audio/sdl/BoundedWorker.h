@@ -59,6 +59,8 @@ class BoundedWorker {
   /// A call that runs the tick as soon as the worker is free. Safe from any thread, also SDL's
   /// audio thread, and for as long as anybody holds it.
   std::function<void()> Waker() const;
+  /// How long the job or tick in hand has run so far; zero while the worker is idle.
+  Clock::duration BusyFor() const;
   /// How long ~BoundedWorker waits for a job in hand.
   void SetShutdownBound(std::chrono::milliseconds bound) { shutdownBound_ = bound; }
 

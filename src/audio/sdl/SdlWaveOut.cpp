@@ -1,5 +1,7 @@
 #include "audio/sdl/SdlWaveOut.h"
 
+#include "audio/sdl/SinkWatch.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,10 +18,16 @@ namespace {
 
 using Clock = BoundedWorker::Clock;
 
-// A callback that has not run for this long has a device that no longer plays. SDL's periods
-// last at most kMaxPeriodMs; the margin is for a machine that is busy for a moment.
-constexpr auto kStallLimit = std::chrono::seconds(2);
-constexpr auto kStallCheck = std::chrono::milliseconds(500);
+// A playing device must keep taking frames at its rate. The watch compares the frames it has
+// taken with the clock every kStallCheck; once it is kStallLag behind its best, it no longer
+// plays (a suspended sink, a server that stopped calling back) and is opened again. A device
+// may run slower than the clock by kDriftAllowance without ever counting as behind.
+constexpr auto kStallCheck = std::chrono::milliseconds(250);
+constexpr double kStallLagSeconds = 1.0;
+constexpr double kDriftAllowance = 0.01;
+constexpr std::chrono::duration<double> kStartLimit{3.0};
+// How long the worker waits for the server to say whether its sink is suspended.
+constexpr auto kSinkQueryBound = std::chrono::milliseconds(100);
 
 constexpr std::uint32_t kCallbackTypeMask = 0x00070000u;
 constexpr std::uint32_t kCallbackNull = 0x00000000u;
@@ -44,15 +52,17 @@ bool ValidHeader(const WAVEHDR* header, std::uint32_t size) {
   return header != nullptr && size >= sizeof(WAVEHDR);
 }
 
-// One line on stderr about the sound device, at most one a second: a server that stays away
-// must not flood the terminal. Any thread.
-void Say(const std::string& line) {
+// One line on stderr about the sound device. Failures at most one a second: a server that
+// stays away must not flood the terminal. The line that says the device is back always goes
+// out, as it ends what the failures said. Any thread.
+enum class Limit { OneASecond, Always };
+void Say(const std::string& line, Limit limit = Limit::OneASecond) {
   static std::mutex mutex;
   static Clock::time_point last{};
   static bool said = false;
   std::lock_guard<std::mutex> lock(mutex);
   const auto now = Clock::now();
-  if (said && now - last < std::chrono::seconds(1)) return;
+  if (limit == Limit::OneASecond && said && now - last < std::chrono::seconds(1)) return;
   said = true;
   last = now;
   std::fprintf(stderr, "corvane: %s\n", line.c_str());
@@ -86,13 +96,21 @@ struct SdlWaveOut::Device {
   // The SDL device now playing; 0 while lost. Written by the worker, read by the callback.
   std::atomic<SDL_AudioDeviceID> id{0};
   // Set by the callback when SDL reports the device stopped on its own, or by the worker when
-  // the callback has not been called for kStallLimit; the worker clears it once a device plays
-  // again.
+  // the device has stopped taking frames; the worker clears it once a device plays again.
   std::atomic<bool> lost{false};
-  std::atomic<Clock::rep> lastFed{0};  // when the callback last ran, on Clock
-  // The worker's own: when to look for a device again, and whether the failure was told.
+  std::atomic<std::uint64_t> consumed{0};  // frames the device has asked the callback for
+  std::uint32_t frameBytes = 1;
+  // The worker's own: when to look for a device again, whether the failure was told, and the
+  // watch on the device's progress (see kStallCheck).
   Clock::time_point retryAt{};
   bool retryFailureSaid = false;
+  bool stalled = false;          // lost because it stopped taking frames, not by SDL's word
+  bool suspended = false;        // lost because the server's sink is suspended
+  bool sinkSeenRunning = false;  // the sink ran while this device played
+  Clock::time_point watchFrom{};
+  std::uint64_t watchFromFrames = 0;
+  double bestLag = 0;    // seconds the frames taken are behind the clock, at best
+  bool started = false;  // has taken frames past its first callback
 
   // Shared with the audio thread: the queue (linked through lpNext, as winmm links it),
   // the flags of the headers in it, and the playing position.
@@ -102,6 +120,7 @@ struct SdlWaveOut::Device {
   std::uint32_t taken = 0;  // bytes of `head` already played
   bool running = false;     // output has been asked for since the open or the last reset
   bool closing = false;     // Close has begun: the worker tells the window nothing more
+  bool announced = false;   // MM_WOM_OPEN has been posted
 
   void Post(std::uint32_t msg, WAVEHDR* header) noexcept {
     if (!notify) return;
@@ -134,7 +153,7 @@ struct SdlWaveOut::Device {
   // notifications in queue order with those of Reset, and never waits for the window.
   void Feed(Uint8* stream, int length) noexcept {
     const auto wanted = static_cast<std::uint32_t>(std::max(length, 0));
-    lastFed.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    consumed.fetch_add(wanted / frameBytes, std::memory_order_relaxed);
     // A lost device is still called, at the pace of a clock of SDL's own, for a stream that
     // goes nowhere: it takes nothing, so that play goes on from here once a device is back.
     if (lost.load(std::memory_order_acquire) ||
@@ -168,6 +187,18 @@ struct SdlWaveOut::Engine {
   std::atomic<std::uint64_t> underruns{0};
   std::atomic<std::uint64_t> reopens{0};
   std::atomic<std::uint64_t> callbacks{0};
+  std::atomic<std::uint64_t> releases{0};
+  SinkWatch sinks;
+
+  // Whether the sink SDL's driver plays to is suspended: asked of the server when the driver
+  // is one whose server speaks PulseAudio's protocol, briefly, as the worker waits meanwhile.
+  bool SinkSuspended() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver == nullptr ||
+        (std::strcmp(driver, "pulseaudio") != 0 && std::strcmp(driver, "pipewire") != 0))
+      return false;
+    return sinks.Suspended(kSinkQueryBound);
+  }
 
   static bool StartAudio() {
     // SDL would catch SIGINT and SIGTERM for an event queue that nobody here reads; the program
@@ -213,57 +244,159 @@ struct SdlWaveOut::Engine {
       return 0;
     }
     device.silence = obtained.silence;
-    device.lastFed.store(Clock::now().time_since_epoch().count());  // paused is not stalled
+    Watch(device);  // paused is not stalled
     return id;
   }
 
-  // Starts a device's callback; from here on it is watched for a stall.
+  // The watch on a device's progress starts afresh from here.
+  static void Watch(Device& device) {
+    device.started = false;
+    device.watchFrom = Clock::now();
+    device.watchFromFrames = device.consumed.load(std::memory_order_relaxed);
+    device.bestLag = 0;
+  }
+
+  // Starts a device's callback; from here on its progress is watched.
   static void Unpause(Device& device) {
-    device.lastFed.store(Clock::now().time_since_epoch().count());
+    Watch(device);
+    device.sinkSeenRunning = false;
     SDL_PauseAudioDevice(device.id.load(), 0);
+  }
+
+  // Whether a playing device has stopped taking frames. Until it has taken more than its first
+  // callback's worth it has not started (a server's sink may take its time to wake: PulseAudio's
+  // null sink up to 2 s), and it counts as stalled only past kStartLimit. From its start, how
+  // far the frames it has taken are behind the clock, against the best it has done: a device
+  // that fills a buffer of the server's first runs ahead of the clock, and stays that far ahead.
+  static bool Stalled(Device& device, Clock::time_point now) {
+    const double elapsed = std::chrono::duration<double>(now - device.watchFrom).count();
+    const std::uint64_t taken =
+        device.consumed.load(std::memory_order_relaxed) - device.watchFromFrames;
+    if (!device.started) {
+      if (taken <= device.spec.samples) return std::chrono::duration<double>(elapsed) > kStartLimit;
+      Watch(device);
+      device.started = true;
+      return false;
+    }
+    const double lag = elapsed - static_cast<double>(taken) / device.spec.freq;
+    // The best is let go of slowly, so that a device whose clock runs a little slow is never
+    // taken for a stalled one, however long it plays.
+    device.bestLag = std::min(lag, device.bestLag + kDriftAllowance * kStallCheck.count() / 1000.0);
+    return lag - device.bestLag > kStallLagSeconds;
+  }
+
+  // A device whose open the window did not wait for (a close was still under way before it,
+  // or the server was slow): the window has taken it as open, so it is told here that it plays,
+  // or, if SDL could not open it, that it is lost and looked for again.
+  void Adopt(const std::shared_ptr<Device>& device, SDL_AudioDeviceID id) {
+    std::unique_lock<std::mutex> lock(device->mutex);
+    if (device->closing) {
+      lock.unlock();
+      if (id != 0) SDL_CloseAudioDevice(id);
+      return;
+    }
+    watched.push_back(device);
+    if (id == 0) {
+      device->lost.store(true);
+      device->retryAt = Clock::now() + kRetryInterval;
+      device->retryFailureSaid = true;
+      device->Post(kWomDeviceLost, nullptr);
+      lock.unlock();
+      Say("impossibile aprire il dispositivo audio (" + Reason() +
+          "); nuovo tentativo ogni secondo");
+      return;
+    }
+    device->id.store(id);
+    device->announced = true;
+    device->Post(MM_WOM_OPEN, nullptr);
+    lock.unlock();
+    Unpause(*device);
+  }
+
+  // Closes a device for good, off the window's thread: SDL's close joins its audio thread and
+  // waits on the server (a few hundred ms on PulseAudio), and no callback runs after it.
+  void Release(const std::shared_ptr<Device>& device) {
+    std::erase(watched, device);
+    if (const SDL_AudioDeviceID id = device->id.exchange(0); id != 0) SDL_CloseAudioDevice(id);
+    releases.fetch_add(1, std::memory_order_release);
   }
 
   // Runs on the worker after a callback found its device lost, when a retry is due, and every
   // kStallCheck while a device plays: some drivers (PipeWire's) report no loss when their
-  // server dies, they just stop calling back.
+  // server dies, and a suspended sink reports nothing at all; they just stop taking frames.
   Clock::time_point Tick() {
     Clock::time_point next = Clock::time_point::max();
+    // Asked once a tick, and only while a device is watched.
+    const bool suspended = !watched.empty() && SinkSuspended();
     for (const std::shared_ptr<Device>& device : watched) {
       const auto now = Clock::now();
       if (!device->lost.load()) {
-        const Clock::time_point fed{Clock::duration(device->lastFed.load())};
-        if (now - fed < kStallLimit) {
+        // A sink is taken as suspended only once it has been seen running under a device
+        // that plays: an idle sink waits suspended until a stream wakes it.
+        const bool stalled = Stalled(*device, now);
+        if (!suspended && device->started) device->sinkSeenRunning = true;
+        if (suspended && device->sinkSeenRunning) {
+          device->suspended = true;
+        } else if (stalled) {
+          device->stalled = true;
+        } else {
           next = std::min(next, now + kStallCheck);
           continue;
         }
         device->lost.store(true);
       }
       if (const SDL_AudioDeviceID gone = device->id.exchange(0); gone != 0) {
-        SDL_CloseAudioDevice(gone);
         // The server is likely gone with its device: the next open starts SDL's audio afresh,
         // whose drivers keep a connection to the server of their own.
         audioStale = true;
-        Say("il dispositivo audio non è più disponibile (" + Driver() +
-            "); nuovo tentativo ogni secondo");
+        if (device->suspended) {
+          Say("l'uscita audio è sospesa (" + Driver() +
+              "): la riproduzione riprende quando torna attiva");
+        } else if (device->stalled) {
+          Say("il dispositivo audio non riceve più suono (" + Driver() + "); nuovo tentativo");
+        } else {
+          Say("il dispositivo audio non è più disponibile (" + Driver() +
+              "); nuovo tentativo ogni secondo");
+        }
         device->Notice(kWomDeviceLost);
-        device->retryAt = now + kRetryInterval;
+        // Told first: on a suspended sink the close may wait until the sink runs again.
+        SDL_CloseAudioDevice(gone);
+        // A stalled stream on a server that still answers is opened again at once: a new
+        // stream plays as soon as its sink does.
+        device->retryAt =
+            device->stalled || device->suspended ? Clock::now() : Clock::now() + kRetryInterval;
+        device->stalled = false;
         device->retryFailureSaid = false;
-      } else if (now >= device->retryAt) {
-        reopens.fetch_add(1);
+      }
+      // A suspended sink is waited for: a stream opened on it would only stall again.
+      if (device->suspended && suspended) {
+        next = std::min(next, Clock::now() + kStallCheck);
+        continue;
+      }
+      if (Clock::now() >= device->retryAt) {
+        {
+          // Counted under the lock that Close takes: a device closed from here on is not
+          // looked for again, and one looked for was looked for before it closed.
+          std::lock_guard<std::mutex> lock(device->mutex);
+          if (device->closing) continue;
+          reopens.fetch_add(1);
+        }
         // The default device, whichever the lost one was: that is where the sound went.
         const SDL_AudioDeviceID id = EnsureAudio() ? OpenFor(*device, nullptr) : 0;
         if (id != 0) {
           device->id.store(id);
           device->lost.store(false);
+          device->suspended = false;
           Unpause(*device);
-          next = std::min(next, now + kStallCheck);
-          Say("il dispositivo audio è di nuovo disponibile: la riproduzione riprende");
+          next = std::min(next, Clock::now() + kStallCheck);
+          Say("il dispositivo audio è di nuovo disponibile: la riproduzione riprende",
+              Limit::Always);
           device->Notice(kWomDeviceBack);
           continue;
         }
         if (!device->retryFailureSaid) Say("ancora nessun dispositivo audio (" + Reason() + ")");
         device->retryFailureSaid = true;
-        device->retryAt = now + kRetryInterval;
+        device->retryAt = Clock::now() + kRetryInterval;
       }
       next = std::min(next, device->retryAt);
     }
@@ -325,6 +458,10 @@ std::uint64_t SdlWaveOut::Underruns() const {
 
 std::uint64_t SdlWaveOut::Reopens() const { return engine_->reopens.load(); }
 
+std::uint64_t SdlWaveOut::Releases() const {
+  return engine_->releases.load(std::memory_order_acquire);
+}
+
 std::uint64_t SdlWaveOut::Callbacks() const {
   return engine_->callbacks.load(std::memory_order_acquire);
 }
@@ -367,26 +504,34 @@ MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFO
       fed->callbacks->fetch_add(1, std::memory_order_release);  // publishes what Feed did
     };
     device->spec = wanted;
+    device->frameBytes = std::max<std::uint32_t>(1, format->nBlockAlign);
 
+    // A worker stuck in a call for this long does not answer: say so rather than queue behind it.
+    if (worker_.BusyFor() > kCallBound) {
+      Say("il sistema audio non ha risposto entro " + std::to_string(kCallBound.count() / 1000) +
+          " s: nessun suono");
+      return MMSYSERR_NOTENABLED;
+    }
     auto result = std::make_shared<MMRESULT>(MMSYSERR_ERROR);
     const bool answered = worker_.Run(
         [engine = engine_, device, deviceId, result](BoundedWorker::Ticket& ticket) {
-          if (!engine->EnsureAudio()) {
-            Say("nessun sistema audio disponibile (" + Reason() + ")");
-            *result = MMSYSERR_NODRIVER;
-            return;
-          }
+          const bool ready = engine->EnsureAudio();
           const char* name = nullptr;  // the default device
-          if (deviceId != WAVE_MAPPER) {
+          if (ready && deviceId != WAVE_MAPPER) {
             if (deviceId >= static_cast<std::uint32_t>(std::max(SDL_GetNumAudioDevices(0), 0))) {
-              *result = MMSYSERR_BADDEVICEID;
+              if (ticket.Claim()) *result = MMSYSERR_BADDEVICEID;
               return;
             }
             name = SDL_GetAudioDeviceName(static_cast<int>(deviceId), 0);
           }
-          const SDL_AudioDeviceID id = engine->OpenFor(*device, name);
-          if (!ticket.Claim()) {  // too late: the window has given up on this open
-            if (id != 0) SDL_CloseAudioDevice(id);
+          const SDL_AudioDeviceID id = ready ? engine->OpenFor(*device, name) : 0;
+          if (!ticket.Claim()) {  // the window went on without waiting: it counts as open
+            engine->Adopt(device, id);
+            return;
+          }
+          if (!ready) {
+            Say("nessun sistema audio disponibile (" + Reason() + ")");
+            *result = MMSYSERR_NODRIVER;
             return;
           }
           if (id == 0) {
@@ -398,26 +543,27 @@ MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFO
           engine->watched.push_back(device);
           *result = MMSYSERR_NOERROR;
         },
-        kCallBound);
-    if (!answered) {
-      Say("il sistema audio non ha risposto entro " + std::to_string(kCallBound.count() / 1000) +
-          " s: nessun suono");
-      return MMSYSERR_NOTENABLED;
-    }
-    if (*result != MMSYSERR_NOERROR) return *result;
+        kOpenWait, BoundedWorker::Late::Finish);
+    if (answered && *result != MMSYSERR_NOERROR) return *result;
 
     Device& opened = *device;
     try {
       devices_.emplace(opened.handle, device);
     } catch (...) {
-      worker_.Post([engine = engine_, device](BoundedWorker::Ticket&) {
-        std::erase(engine->watched, device);
-        SDL_CloseAudioDevice(device->id.exchange(0));
-      });
+      {
+        std::lock_guard<std::mutex> lock(opened.mutex);
+        opened.closing = true;  // a late open closes it again at once
+      }
+      worker_.Post([engine = engine_, device](BoundedWorker::Ticket&) { engine->Release(device); });
       throw;
     }
     *handle = nextHandle_++;
-    opened.Post(MM_WOM_OPEN, nullptr);
+    if (!answered) return MMSYSERR_NOERROR;  // the worker tells the window once it plays
+    {
+      std::lock_guard<std::mutex> lock(opened.mutex);
+      opened.announced = true;
+      opened.Post(MM_WOM_OPEN, nullptr);
+    }
     // Plays silence until the first Write. Watched from then on.
     worker_.Post([device](BoundedWorker::Ticket&) { Engine::Unpause(*device); });
     device->wakeWorker();
@@ -485,17 +631,16 @@ MMRESULT SdlWaveOut::Close(HWAVEOUT handle) {
     std::lock_guard<std::mutex> lock(device->mutex);
     if (device->head != nullptr) return WAVERR_STILLPLAYING;
     device->closing = true;  // no retry tells the window anything from here on
+    // Closed before its late open was told: the window still hears it opened, then closed.
+    if (!device->announced) device->Post(MM_WOM_OPEN, nullptr);
+    device->announced = true;
   }
   devices_.erase(found);
-  // Closing joins SDL's audio thread, so no callback runs after it. A close that SDL does not
-  // finish in time still happens once it can, and keeps the device alive until then; its queue
-  // is empty, so its callback only plays silence meanwhile.
-  worker_.Run(
-      [engine = engine_, device](BoundedWorker::Ticket&) {
-        std::erase(engine->watched, device);
-        if (const SDL_AudioDeviceID id = device->id.exchange(0); id != 0) SDL_CloseAudioDevice(id);
-      },
-      kCallBound, BoundedWorker::Late::Finish);
+  // The window does not wait for SDL's close: the device's queue is empty and its handle gone,
+  // so nothing it does from here reaches the window, and the close notice goes out at once,
+  // after every buffer it handed back. The device lives on the worker until SDL has closed it;
+  // an open after this one waits on the worker for it, not on the window.
+  worker_.Post([engine = engine_, device](BoundedWorker::Ticket&) { engine->Release(device); });
   device->Post(MM_WOM_CLOSE, nullptr);
   return MMSYSERR_NOERROR;
 }

@@ -4,11 +4,15 @@
 // has taken in full back to the callback window as MM_WOM_DONE.
 //
 // Every call into SDL but the callback's own runs on a worker thread, and the window waits for
-// none of them longer than kCallBound: a sound server that never answers makes an open fail,
-// not the window freeze. A device that SDL reports lost takes no more buffers, the window hears
-// kWomDeviceLost, and the worker opens the system's default device again every kRetryInterval
-// until it plays (kWomDeviceBack) or the device is closed. An open that fails starts SDL's
-// audio afresh before the next, so that a sound server started later is found.
+// none of them longer than kOpenWait: a close goes on without the window, and an open that
+// takes longer (behind a close still under way, or on a slow server) goes on too, the device
+// counting as open and telling the window once it plays. A worker stuck in a call for
+// kCallBound makes an open fail, not the window freeze. A device that SDL reports lost, or
+// that stops taking frames at its rate (a suspended sink, a server that stopped calling back),
+// takes no more buffers, the window hears kWomDeviceLost, and the worker opens the system's
+// default device again until it plays (kWomDeviceBack) or the device is closed. An open that
+// fails starts SDL's audio afresh before the next, so that a sound server started later is
+// found.
 
 #include <atomic>
 #include <chrono>
@@ -39,7 +43,10 @@ class SdlWaveOut : public WaveOutBackend {
   /// that a period never lasts longer than kMaxPeriodMs.
   static constexpr std::uint16_t kDeviceFrames = 1024;
   static std::uint16_t DeviceFrames(std::uint32_t sampleRate);
-  /// The longest the window waits for SDL to open or close a device; past it an open fails.
+  /// The longest the window waits for SDL to open a device; past it the open goes on without
+  /// the window.
+  static constexpr std::chrono::milliseconds kOpenWait{60};
+  /// A call into SDL that has run this long is taken as stuck: an open made meanwhile fails.
   static constexpr std::chrono::milliseconds kCallBound{2000};
   /// How often a lost device is looked for again.
   static constexpr std::chrono::milliseconds kRetryInterval{1000};
@@ -63,6 +70,9 @@ class SdlWaveOut : public WaveOutBackend {
   std::uint64_t Underruns() const;
   /// Attempts to open a lost device again, over all devices.
   std::uint64_t Reopens() const;
+  /// Devices that SDL has closed since Close, over all devices: what a caller waits on to know
+  /// that a closed device's stream has ended.
+  std::uint64_t Releases() const;
   /// Audio callbacks that have run to their end, over all devices: what a caller waits on to
   /// know the device has played on, rather than a time. Whatever a callback did is visible once
   /// it is counted.
