@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "player/LoadedFile.h"  // FileNameOf, for the texts that name a file
+
 namespace corvane {
 
 struct WaveFile {
@@ -24,15 +26,5 @@ void ReadWaveBytes(const WaveFile& file, std::int64_t offset, std::uint8_t* byte
 
 /// Closes the file if it is open; safe to call twice.
 void CloseWaveFile(WaveFile& file);
-
-/// The last component of `path`: what the user chose, without the folders.
-inline std::string FileNameOf(const std::string& path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("/\\");
-#else
-  const std::size_t slash = path.rfind('/');
-#endif
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace corvane
