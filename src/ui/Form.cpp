@@ -84,6 +84,12 @@ std::size_t BoxIndex(int box) {
   return static_cast<std::size_t>(box - 1);
 }
 
+std::string ChosenInDialog(LastFolder& folder, std::string path) {
+  if (path.empty()) throw Failure(FailureKind::Cancelled);
+  folder.Remember(path);
+  return path;
+}
+
 void OpenChosenFile(LastFolder& folder, const std::string& path, bool decoded) {
   folder.Remember(path);  // the dialog opens where the last file came from, however it came
   if (decoded) {

@@ -152,6 +152,10 @@ class LastFolder {
   virtual void Remember(const std::string& path) = 0;
 };
 
+/// What an open dialog returns for the path the user chose (file system bytes): the path, its
+/// folder remembered; Failure(Cancelled) when the choice is empty, as a cancelled dialog.
+std::string ChosenInDialog(LastFolder& folder, std::string path);
+
 /// A file chosen in a dialog, dropped on the window or named at start: its folder is
 /// remembered, however it came, then it opens as Apri (OpenPath) or, when `decoded`, as
 /// "Apri convertito" (OpenDecodedPath) opens it.

@@ -117,5 +117,17 @@ TEST(Form, AChosenFilesFolderIsRememberedBeforeItOpensEitherWay) {
   EXPECT_FALSE(scope.toolkit().messageBoxes.empty()) << "the refusal is told";
 }
 
+TEST(Form, ADialogsChoiceIsRememberedAndAnEmptyOneIsACancel) {
+  RecordingFolder folder;
+  EXPECT_EQ(form::ChosenInDialog(folder, "/music/a.wav"), "/music/a.wav");
+  try {
+    form::ChosenInDialog(folder, "");
+    ADD_FAILURE() << "an empty choice accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.Kind(), FailureKind::Cancelled);
+  }
+  EXPECT_EQ(folder.remembered, std::vector<std::string>{"/music/a.wav"});
+}
+
 }  // namespace
 }  // namespace corvane

@@ -443,10 +443,7 @@ std::string MainWindow::ChooseFile(const form::OpenDialog& dialog) {
     QString selected = filter.section(QStringLiteral(";;"), 0, 0);  // the first entry
     path = QFileDialog::getOpenFileName(this, title, DialogFolder(), filter, &selected);
   }
-  if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
-  const std::string chosen = QFile::encodeName(path).toStdString();
-  folder_.Remember(chosen);
-  return chosen;
+  return form::ChosenInDialog(folder_, QFile::encodeName(path).toStdString());
 }
 
 std::string MainWindow::ShowOpenDialog() { return ChooseFile(form::OpenFileDialog()); }

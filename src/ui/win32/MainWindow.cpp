@@ -185,10 +185,7 @@ std::string MainWindow::ChooseFile(const form::OpenDialog& form) {
                  OFN_NOCHANGEDIR | OFN_ENABLESIZING;
   if (!::GetOpenFileNameW(&dialog)) throw Failure(FailureKind::Cancelled);
   path.resize(wcsnlen(path.c_str(), path.size()));
-  if (path.empty()) throw Failure(FailureKind::Cancelled);
-  const std::string chosen = Utf8(path);
-  folder_.Remember(chosen);
-  return chosen;
+  return form::ChosenInDialog(folder_, Utf8(path));
 }
 
 std::string MainWindow::ShowOpenDialog() { return ChooseFile(form::OpenFileDialog()); }
