@@ -33,6 +33,8 @@ struct Control {
   std::string_view description;     // what a screen reader reads beyond the name; may be empty
 };
 
+/// The window's title.
+inline constexpr std::string_view kTitle = "Corvane";
 /// The inner area of the window as it opens.
 inline constexpr int kInnerWidth = 10560, kInnerHeight = 5865;
 /// The status bar's height, docked at the bottom over the window's full width.

@@ -70,7 +70,7 @@ QString DraggedFile(const QMimeData* data) {
 }  // namespace
 
 MainWindow::MainWindow() : messages_(*this, reinterpret_cast<WindowHandle>(this)) {
-  setWindowTitle(QStringLiteral("Corvane"));
+  setWindowTitle(FromView(form::kTitle));
   CreateControls();
   ConnectNotifications();
   SetTabOrder();

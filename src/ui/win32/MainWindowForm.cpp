@@ -92,8 +92,9 @@ MainWindow::MainWindow() {
   if (atom == 0) throw Failure(FailureKind::Toolkit);
 
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  hwnd_ = ::CreateWindowExW(0, kClassName, L"Corvane", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  hwnd_ = ::CreateWindowExW(0, kClassName, Wide(std::string(form::kTitle)).c_str(), style,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                            nullptr, instance, this);
   if (hwnd_ == nullptr) throw Failure(FailureKind::Toolkit);
   dpi_ = DpiOf(hwnd_);
   ApplyFont();
