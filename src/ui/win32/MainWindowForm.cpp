@@ -283,8 +283,7 @@ void MainWindow::NameControls() {
                                 IID_IAccPropServices, reinterpret_cast<void**>(&accessibility_))))
     accessibility_ = nullptr;
   if (accessibility_ == nullptr) return;
-  // A box says what it shows through its tip and its label; the others' descriptions are the
-  // form's.
+  // A box's description is left to the system, which reads its tip: a marked value's note.
   auto name = [this](HWND control, const form::Control& named, bool described = true) {
     accessibility_->SetHwndPropStr(control, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
                                    Wide(std::string(named.accessibleName)).c_str());
