@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "player/LoadedFile.h"  // FileNameOf, for the texts that name a file
+
 namespace corvane {
 
 struct WaveFile {

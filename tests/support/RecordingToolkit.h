@@ -14,6 +14,7 @@
 
 #include "player/Failure.h"
 #include "support/PostedMessages.h"
+#include "ui/Form.h"
 #include "ui/NoOpToolkit.h"
 
 namespace corvane::testing {
@@ -42,8 +43,10 @@ class RecordingToolkit : public NoOpToolkit {
                                            {SliderId::slPL, StartingPosition(SliderId::slPL)},
                                            {SliderId::slPH, StartingPosition(SliderId::slPH)}};
   std::deque<std::string> dialogAnswers;  // empty: the dialog is cancelled
-  float pictureLeft = 3600, pictureTop = 840, pictureWidth = 6855, pictureHeight = 4575;
-  float innerWidth = 10560, innerHeight = 5865;
+  // As the form opens.
+  float pictureLeft = form::kPicture.place.left, pictureTop = form::kPicture.place.top,
+        pictureWidth = form::kPicture.place.width, pictureHeight = form::kPicture.place.height;
+  float innerWidth = form::kInnerWidth, innerHeight = form::kInnerHeight;
   WindowState state = WindowState::Normal;
   WindowHandle handle = 0x5150;
   WindowProc windowProc = &DefaultWindowProc;

@@ -26,6 +26,7 @@
 #include "audio/BufferRing.h"
 #include "audio/WaveOut.h"
 #include "dsp/BlockProcessor.h"
+#include "dsp/FilterControls.h"
 #include "player/Failure.h"
 #include "player/PlayerState.h"
 #include "support/RecordingToolkit.h"
@@ -142,24 +143,23 @@ TEST_F(MainWindowTest, SlidersStepAsTheUserStepsThemWithinTheirRange) {
   ShowActive();
   RunStartUp();
   // The keys that raise the value by a step and by a page: on the gains, whose 0 is at the
-  // top, the thumb goes down as the value goes up.
+  // top, the thumb goes down as the value goes up. What each mapping stores for a position is
+  // pinned where the mappings are tested; here, that the window runs it on the value it has.
   const struct {
     QSlider* slider;
     SliderId id;
     Qt::Key up, pageUp, down, pageDown;
-    int ticks;                      // marks along the track
-    float (*parameter)();           // what the slider's mapping sets
-    float (*mapped)(int position);  // what it sets for a position
+    int ticks;             // marks along the track
+    float (*parameter)();  // what the slider's mapping sets
+    float afterSteps, at100, at0;
   } cases[] = {
       {window.slCF, SliderId::slCF, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_Left, Qt::Key_PageDown,
-       10, [] { return Player().Resistance; },
-       [](int v) { return static_cast<float>((101.0 - v) / 15000.0); }},
+       10, [] { return Player().Resistance; }, 0.003f, 6.666666740784422e-05f,
+       0.006733333226293325f},
       {window.slPL, SliderId::slPL, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp, 5,
-       [] { return Player().LowGain; },
-       [](int v) { return static_cast<float>((100.0 - v) / 100.0); }},
+       [] { return Player().LowGain; }, 0.94f, 0.0f, 1.0f},
       {window.slPH, SliderId::slPH, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp, 5,
-       [] { return Player().HighGain; },
-       [](int v) { return static_cast<float>((100.0 - v) / 100.0); }},
+       [] { return Player().HighGain; }, 0.94f, 0.0f, 1.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slider->accessibleName().toStdString());
@@ -174,16 +174,16 @@ TEST_F(MainWindowTest, SlidersStepAsTheUserStepsThemWithinTheirRange) {
     EXPECT_EQ(c.slider->value(), start + 1);
     QTest::keyClick(c.slider, c.pageUp);
     EXPECT_EQ(c.slider->value(), start + 6);
-    EXPECT_EQ(c.parameter(), c.mapped(start + 6)) << "each step runs the mapping";
+    EXPECT_FLOAT_EQ(c.parameter(), c.afterSteps) << "each step runs the mapping";
     QTest::keyClick(c.slider, c.down);
     QTest::keyClick(c.slider, c.pageDown);
     EXPECT_EQ(c.slider->value(), start);
     for (int press = 0; press < 30; ++press) QTest::keyClick(c.slider, c.pageUp);
     EXPECT_EQ(c.slider->value(), 100);
-    EXPECT_EQ(c.parameter(), c.mapped(100));
+    EXPECT_EQ(c.parameter(), c.at100);
     for (int press = 0; press < 30; ++press) QTest::keyClick(c.slider, c.pageDown);
     EXPECT_EQ(c.slider->value(), 0);
-    EXPECT_EQ(c.parameter(), c.mapped(0));
+    EXPECT_EQ(c.parameter(), c.at0);
   }
 }
 
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, ADragChangesTheParameterOnlyWhenTheThumbIsLetGo) {
   send(QEvent::MouseButtonRelease, start + QPoint(0, 24), Qt::LeftButton, Qt::NoButton);
   const int v = slider->value();
   EXPECT_GT(v, 0);
-  EXPECT_EQ(Player().HighGain, static_cast<float>((100 - v) / 100.0));
+  EXPECT_EQ(Player().HighGain, SliderParameter(SliderId::slPH, v)) << "the value let go";
 }
 
 TEST_F(MainWindowTest, ApriLoadsTheChosenFileAndShowsItsHeader) {

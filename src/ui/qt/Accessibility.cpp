@@ -14,6 +14,7 @@
 
 #include "dsp/FilterControls.h"
 #include "player/Failure.h"
+#include "ui/Form.h"
 #include "ui/SliderToolTips.h"
 
 namespace corvane {
@@ -40,8 +41,8 @@ class ReturnPresses : public QObject {
   }
 };
 
-const QString kHeaderBoxDescription =
-    QStringLiteral("Mostra un campo dell'intestazione del file caricato");
+const QString kHeaderBoxDescription = QString::fromUtf8(
+    form::kHeaderBoxDescription.data(), static_cast<qsizetype>(form::kHeaderBoxDescription.size()));
 
 class HeaderBoxDescription : public QObject {
  public:

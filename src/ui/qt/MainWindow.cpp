@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -17,33 +16,28 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringDecoder>
-#include <QStyleOptionSlider>
 #include <QTimer>
-#include <QToolTip>
 #include <QUrl>
 #include <QWindow>
-#include <cmath>
-#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "audio/Playback.h"
-#include "dsp/FilterControls.h"
 #include "player/Failure.h"
 #include "scope/Scope.h"
 #include "ui/FileSummary.h"
+#include "ui/Form.h"
 #include "ui/Layout.h"
 #include "ui/SliderToolTips.h"
 #include "ui/StopOrCancel.h"
 #include "ui/VisibleText.h"
 #include "ui/qt/Accessibility.h"
+#include "ui/qt/FormWidgets.h"
 #include "ui/qt/ScopeCanvas.h"
 #include "wave/DecodedOpen.h"
 #include "wave/WaveHeaderFields.h"
@@ -53,12 +47,7 @@ namespace corvane {
 
 namespace {
 
-constexpr int kStatusBarHeight = 375 / kTwipsPerPixel;
-
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-               height / kTwipsPerPixel);
-}
+constexpr int kStatusBarHeight = form::kStatusBarHeight / kTwipsPerPixel;
 
 /// Texts come as bytes: the player's own are UTF-8, but a header tag is four bytes of whatever
 /// the file holds, shown byte for byte as Latin-1 when it is no UTF-8.
@@ -69,10 +58,6 @@ QString FromBytes(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const char* const kLastFolderKey = "dialog/lastFolder";
-
-QSettings Settings() { return QSettings(QStringLiteral("Corvane"), QStringLiteral("Corvane")); }
-
 /// The one local file a drag carries, or an empty text when it carries anything else.
 QString DraggedFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
@@ -82,38 +67,17 @@ QString DraggedFile(const QMimeData* data) {
   return QFileInfo(path).isFile() ? path : QString();
 }
 
-QSlider* MakeSlider(QWidget* parent, SliderId id, Qt::Orientation orientation, int tickInterval) {
-  auto* slider = new FocusedSlider(orientation, parent);
-  // A screen reader hears a gain as the gain in percent, not the position, whose 0 is at the
-  // top, at full gain. Before anything asks for the slider's accessible interface.
-  if (id != SliderId::slCF) SayGainInPercent(slider, id);
-  slider->setRange(0, 100);
-  slider->setValue(StartingPosition(id));
-  slider->setSingleStep(1);
-  slider->setPageStep(5);
-  slider->setTickInterval(tickInterval);
-  slider->setTickPosition(QSlider::TicksBelow);  // right of the track when vertical
-  // A drag reports its position when the thumb is let go, not at every step on the way.
-  slider->setTracking(false);
-  if (orientation == Qt::Vertical) {
-    // 0 at the top, and the arrow keys and wheel move the thumb the way they point.
-    slider->setInvertedAppearance(true);
-    slider->setInvertedControls(true);
-  }
-  return slider;
-}
-
 }  // namespace
 
 MainWindow::MainWindow() : messages_(*this, reinterpret_cast<WindowHandle>(this)) {
-  setWindowTitle(QStringLiteral("Corvane"));
+  setWindowTitle(FromView(form::kTitle));
   CreateControls();
   ConnectNotifications();
   SetTabOrder();
   NameControls();
   AddShortcuts();
   setAcceptDrops(true);
-  resize(10560 / kTwipsPerPixel, 5865 / kTwipsPerPixel);
+  resize(form::kInnerWidth / kTwipsPerPixel, form::kInnerHeight / kTwipsPerPixel);
   DockStatusBar();
   cmdApri->setFocus();
 }
@@ -121,38 +85,34 @@ MainWindow::MainWindow() : messages_(*this, reinterpret_cast<WindowHandle>(this)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateControls() {
-  auto button = [this](const char* caption, int left) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), this);
-    b->setGeometry(Twips(left, 120, 1215, 495));
+  auto button = [this](const form::Control& control) {
+    auto* b = new QPushButton(FromView(control.caption), this);
+    b->setGeometry(Pixels(control.place));
     b->setAutoDefault(false);
     b->setDefault(false);
     PressOnReturn(b);
     return b;
   };
-  cmdApri = button("Apri", 120);
-  slPL = MakeSlider(this, SliderId::slPL, Qt::Vertical, 20);
-  slPL->setGeometry(Twips(1680, -120, 615, 975));
-  slPH = MakeSlider(this, SliderId::slPH, Qt::Vertical, 20);
-  slPH->setGeometry(Twips(2400, -120, 615, 975));
-  slCF = MakeSlider(this, SliderId::slCF, Qt::Horizontal, 10);
-  slCF->setGeometry(Twips(3120, 120, 1455, 495));
-  cmdPlay = button("Play", 4800);
-  cmdPause = button("Pausa", 6240);
-  cmdStop = button("Stop", 7680);
+  cmdApri = button(form::kApri);
+  slPL = MakeSlider(this, form::Slider(SliderId::slPL));
+  slPH = MakeSlider(this, form::Slider(SliderId::slPH));
+  slCF = MakeSlider(this, form::Slider(SliderId::slCF));
+  cmdPlay = button(form::kPlay);
+  cmdPause = button(form::kPause);
+  cmdStop = button(form::kStop);
 
   for (int n = 0; n < kWaveHeaderFieldCount; ++n) {
-    const int top = 840 + 360 * n;
-    const std::string_view caption = kWaveHeaderCaptions[static_cast<std::size_t>(n)];
-    Label[n] = new QLabel(QString::fromLatin1(caption.data(), std::ssize(caption)), this);
-    Label[n]->move(120 / kTwipsPerPixel, top / kTwipsPerPixel);
+    const form::Control label = form::Label(n);
+    Label[n] = new QLabel(FromView(label.caption), this);
+    Label[n]->move(label.place.left / kTwipsPerPixel, label.place.top / kTwipsPerPixel);
     Label[n]->adjustSize();
     Text[n] = new QLineEdit(this);
-    Text[n]->setGeometry(Twips(1680, top, 1815, 285));
+    Text[n]->setGeometry(Pixels(form::TextBox(n).place));
     Text[n]->setAcceptDrops(false);  // a dropped file opens; it is not typed into a box
   }
 
   Picture1 = new ScopeCanvas(this);
-  Picture1->setGeometry(Twips(3600, 840, 6855, 4575));
+  Picture1->setGeometry(Pixels(form::kPicture.place));
   Picture1->setFocusPolicy(Qt::StrongFocus);
 
   SB1 = new QStatusBar(this);
@@ -178,13 +138,11 @@ void MainWindow::ConnectNotifications() {
   connect(cmdStop, &QPushButton::clicked, this, [] { StopOrCancelCommand(); });
   // Change: the value moved (a key, a page click, a wheel step, a drag let go). Click: a mouse
   // click on the slider, also one that leaves the thumb where it is (see eventFilter).
-  connect(slCF, &QSlider::valueChanged, this, [] { Swallowed(ApplyCutoff); });
-  connect(slPL, &QSlider::valueChanged, this, [] { Swallowed(ApplyLowGain); });
-  connect(slPH, &QSlider::valueChanged, this, [] { Swallowed(ApplyHighGain); });
+  for (const auto& [slider, id] : Sliders())
+    connect(slider, &QSlider::valueChanged, this, [id = id] { form::ApplySliderMapping(id); });
   // After the mappings, so that the tooltips show the values just applied; a tip on the
   // screen follows keyboard and wheel steps too.
-  for (const auto& [slider, id] : {std::pair{slCF, SliderId::slCF}, std::pair{slPL, SliderId::slPL},
-                                   std::pair{slPH, SliderId::slPH}}) {
+  for (const auto& [slider, id] : Sliders()) {
     connect(slider, &QSlider::valueChanged, this, [this, slider = slider] {
       UpdateToolTips();
       // A key, the wheel or a drag let go: the new value beside the thumb.
@@ -214,7 +172,7 @@ QMenu* MainWindow::ContextMenu(QWidget* target) {
   auto* box = qobject_cast<QLineEdit*>(target);
   QMenu* menu = box != nullptr ? box->createStandardContextMenu() : new QMenu(target);
   if (box != nullptr) menu->addSeparator();
-  QAction* reopen = menu->addAction(QStringLiteral("Riapri convertito"));
+  QAction* reopen = menu->addAction(FromView(form::kReopenDecodedItem));
   reopen->setEnabled(!LastOpenedPath().empty());
   // Once the menu has closed, so that the decoding's pumps do not run inside its loop.
   connect(reopen, &QAction::triggered, this, [this] {
@@ -228,52 +186,72 @@ QMenu* MainWindow::ContextMenu(QWidget* target) {
 }
 
 void MainWindow::SetTabOrder() {
-  std::vector<QWidget*> order{cmdApri};
-  for (QLineEdit* box : Text) order.push_back(box);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{cmdPlay, cmdPause, cmdStop, Picture1, slPL, slPH, slCF})
-    order.push_back(w);
+  std::vector<QWidget*> order;
+  for (const form::Control& control : form::TabOrder()) order.push_back(Named(control.name));
   for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+QWidget* MainWindow::Named(std::string_view name) const {
+  const std::pair<std::string_view, QWidget*> controls[] = {
+      {form::kApri.name, cmdApri},  {form::kPlay.name, cmdPlay},     {form::kPause.name, cmdPause},
+      {form::kStop.name, cmdStop},  {form::kPicture.name, Picture1}, {form::kLowGain.name, slPL},
+      {form::kHighGain.name, slPH}, {form::kCutoff.name, slCF},      {form::kStatusBar.name, SB1}};
+  for (const auto& [named, widget] : controls)
+    if (named == name) return widget;
+  for (int n = 0; n < kWaveHeaderFieldCount; ++n)
+    if (form::TextBox(n).name == name) return Text[static_cast<std::size_t>(n)];
+  throw Failure(FailureKind::InvalidOperation);
+}
+
+std::array<std::pair<QSlider*, SliderId>, 3> MainWindow::Sliders() const {
+  return {{{slCF, SliderId::slCF}, {slPL, SliderId::slPL}, {slPH, SliderId::slPH}}};
 }
 
 void MainWindow::NameControls() {
   for (QPushButton* button : {cmdApri, cmdPlay, cmdPause, cmdStop})
     button->setAccessibleName(button->text());
   for (std::size_t n = 0; n < Text.size(); ++n) {
-    Text[n]->setAccessibleName(Label[n]->text());
+    Text[n]->setAccessibleName(FromView(form::TextBox(static_cast<int>(n)).accessibleName));
     Label[n]->setBuddy(Text[n]);
     DescribeHeaderBox(Text[n]);
   }
   // Their descriptions say what their tooltips say (see UpdateToolTips): the positions 0 to
   // 100 alone, 0 at full gain, tell a listener nothing.
-  slPL->setAccessibleName(QStringLiteral("Guadagno dei bassi"));
-  slPH->setAccessibleName(QStringLiteral("Guadagno degli acuti"));
-  slCF->setAccessibleName(QStringLiteral("Frequenza di taglio"));
-  Picture1->setAccessibleName(QStringLiteral("Oscilloscopio"));
-  SB1->setAccessibleName(QStringLiteral("Barra di stato"));
+  for (const auto& [slider, id] : Sliders())
+    slider->setAccessibleName(FromView(form::Slider(id).control.accessibleName));
+  Picture1->setAccessibleName(FromView(form::kPicture.accessibleName));
+  SB1->setAccessibleName(FromView(form::kStatusBar.accessibleName));
   UpdateFileSummary();
   // No name of its own: a label's name is its text, and a screen reader hears it change.
-  Panel1->setAccessibleDescription(QStringLiteral("Stato"));
+  Panel1->setAccessibleDescription(FromView(form::kStatusPanelDescription));
 }
 
 void MainWindow::AddShortcuts() {
-  auto* open = new QShortcut(QKeySequence(QStringLiteral("Ctrl+O")), this);
-  connect(open, &QShortcut::activated, cmdApri, &QPushButton::click);
-  auto* decoded = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
-  connect(decoded, &QShortcut::activated, this, [this] {
-    OpenDecodedCommand();
-    UpdateToolTips();
-    UpdateFileSummary();
-  });
-  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(cancel, &QShortcut::activated, this, [] { CancelDecodedOpen(); });
-  auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
-  connect(quit, &QShortcut::activated, this, &QWidget::close);
+  for (const form::Shortcut& keys : form::kShortcuts) {
+    auto* shortcut = new QShortcut(KeysOf(keys), this);
+    connect(shortcut, &QShortcut::activated, this, [this, command = keys.command] {
+      switch (command) {
+        case form::Command::Open:
+          cmdApri->click();
+          break;
+        case form::Command::OpenDecoded:
+          OpenDecodedCommand();
+          UpdateToolTips();
+          UpdateFileSummary();
+          break;
+        case form::Command::CancelDecoding:
+          CancelDecodedOpen();
+          break;
+        case form::Command::Quit:
+          close();
+          break;
+      }
+    });
+  }
 }
 
 void MainWindow::UpdateToolTips() {
-  for (const auto& [slider, id] : {std::pair{slCF, SliderId::slCF}, std::pair{slPL, SliderId::slPL},
-                                   std::pair{slPH, SliderId::slPH}}) {
+  for (const auto& [slider, id] : Sliders()) {
     const QString tip = QString::fromStdString(SliderToolTip(id));
     slider->setToolTip(tip);
     Describe(slider, tip);  // for screen readers, which hear a changed description at once
@@ -287,34 +265,7 @@ void MainWindow::UpdateFileSummary() {
   Describe(SB1, summary);
 }
 
-void MainWindow::ShowBesideThumb(QSlider* slider, const QString& tip) {
-  QStyleOptionSlider option;
-  option.initFrom(slider);
-  option.orientation = slider->orientation();
-  option.minimum = slider->minimum();
-  option.maximum = slider->maximum();
-  option.sliderPosition = slider->sliderPosition();
-  option.sliderValue = slider->value();
-  option.upsideDown = slider->orientation() == Qt::Horizontal
-                          ? slider->invertedAppearance() != (option.direction == Qt::RightToLeft)
-                          : !slider->invertedAppearance();
-  option.tickPosition = slider->tickPosition();
-  option.tickInterval = slider->tickInterval();
-  option.subControls = QStyle::SC_SliderHandle;
-  const QRect thumb =
-      slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-  // Right of a vertical thumb, below a horizontal one: where the pointer does not cover it.
-  const QPoint at = slider->orientation() == Qt::Vertical ? thumb.topRight() + QPoint(4, 0)
-                                                          : thumb.bottomLeft() + QPoint(0, 4);
-  QToolTip::showText(slider->mapToGlobal(at), tip, slider, QRect(), 2000);
-}
-
-void MainWindow::OpenFile(const std::string& path) {
-  RememberFolder(path);  // the dialog opens where the last file came from, however it came
-  OpenPath(path);
-  UpdateToolTips();
-  UpdateFileSummary();
-}
+void MainWindow::OpenFile(const std::string& path) { OpenNamedFile(path, false); }
 
 void MainWindow::OpenOnceShown(const std::string& path, bool decoded) {
   // Until the window is on the screen its place is not known, and a failure's box would open
@@ -330,33 +281,14 @@ void MainWindow::OpenOnceShown(const std::string& path, bool decoded) {
 }
 
 void MainWindow::OpenNamedFile(const std::string& path, bool decoded) {
-  if (decoded) {
-    OpenDecodedFile(path);
-  } else {
-    OpenFile(path);
-  }
-}
-
-void MainWindow::OpenDecodedFile(const std::string& path) {
-  RememberFolder(path);
-  OpenDecodedPath(path);
-  UpdateToolTips();
+  form::OpenChosenFile(folder_, path, decoded);
+  UpdateToolTips();  // a new file may have a new sample rate
   UpdateFileSummary();
 }
 
-QString MainWindow::DialogFolder() const {
-  const QString folder = Settings().value(QLatin1String(kLastFolderKey)).toString();
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
-  // Before any file, the user's music (the XDG music folder), not wherever the program was
-  // started from.
-  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-  return !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
-}
+void MainWindow::OpenDecodedFile(const std::string& path) { OpenNamedFile(path, true); }
 
-void MainWindow::RememberFolder(const std::string& path) {
-  const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(path)));
-  Settings().setValue(QLatin1String(kLastFolderKey), file.absolutePath());
-}
+QString MainWindow::DialogFolder() const { return folder_.DialogFolder(); }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
@@ -405,9 +337,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     // The release is seen before the slider handles it: the mapping runs on the value it has,
     // and again through valueChanged if the release moves it.
-    if (watched == slCF) Swallowed(ApplyCutoff);
-    if (watched == slPL) Swallowed(ApplyLowGain);
-    if (watched == slPH) Swallowed(ApplyHighGain);
+    for (const auto& [slider, id] : Sliders())
+      if (watched == slider) form::ApplySliderMapping(id);
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -443,22 +374,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::SetStatusText(const std::string& text) { Panel1->setText(FromBytes(text)); }
 
 void MainWindow::SetBoxText(int box, const std::string& text) {
-  if (box < 1 || box > kWaveHeaderFieldCount) throw Failure(FailureKind::IndexOutOfRange);
-  Text[static_cast<std::size_t>(box - 1)]->setText(QString::fromStdString(VisibleText(text)));
+  Text[form::BoxIndex(box)]->setText(QString::fromStdString(VisibleText(text)));
 }
 
 void MainWindow::MarkBox(int box, const std::string& note) {
-  if (box < 1 || box > kWaveHeaderFieldCount) throw Failure(FailureKind::IndexOutOfRange);
-  QLineEdit* text = Text[static_cast<std::size_t>(box - 1)];
+  QLineEdit* text = Text[form::BoxIndex(box)];
   text->setToolTip(FromBytes(note));
   if (note.empty()) {
     text->setPalette(QPalette());  // no role of its own: the style's colours again
     return;
   }
-  // Amber, the colour of a caution, with dark text so that it reads in a dark theme too.
   QPalette marked = text->palette();
   marked.setColor(QPalette::Base, QColor::fromRgb(kMarkedBoxColour));
-  marked.setColor(QPalette::Text, Qt::black);
+  const form::Rgb ink = form::kMarkedBoxText;
+  marked.setColor(QPalette::Text, QColor(ink.red, ink.green, ink.blue));
   text->setPalette(marked);
 }
 
@@ -486,22 +415,12 @@ float MainWindow::PictureLeft() { return static_cast<float>(Picture1->x() * kTwi
 
 float MainWindow::PictureTop() { return static_cast<float>(Picture1->y() * kTwipsPerPixel); }
 
-namespace {
-/// Twips to whole pixels; a negative or unrepresentable size is refused and changes nothing.
-int SizeInPixels(float twips) {
-  if (!(twips >= 0.0f)) throw Failure(FailureKind::InvalidOperation);
-  const double pixels = std::round(double{twips} / kTwipsPerPixel);
-  if (pixels > QWIDGETSIZE_MAX) throw Failure(FailureKind::Overflow);
-  return static_cast<int>(pixels);
-}
-}  // namespace
-
 void MainWindow::SetPictureWidth(float twips) {
-  Picture1->resize(SizeInPixels(twips), Picture1->height());
+  Picture1->resize(form::SizeInPixels(twips, kPixelsPerInch, QWIDGETSIZE_MAX), Picture1->height());
 }
 
 void MainWindow::SetPictureHeight(float twips) {
-  Picture1->resize(Picture1->width(), SizeInPixels(twips));
+  Picture1->resize(Picture1->width(), form::SizeInPixels(twips, kPixelsPerInch, QWIDGETSIZE_MAX));
 }
 
 float MainWindow::InnerWidth() { return static_cast<float>(width() * kTwipsPerPixel); }
@@ -516,7 +435,9 @@ WindowState MainWindow::State() {
 
 WindowHandle MainWindow::Handle() { return reinterpret_cast<WindowHandle>(this); }
 
-std::string MainWindow::ChooseFile(const QString& filter, const QString& title) {
+std::string MainWindow::ChooseFile(const form::OpenDialog& dialog) {
+  const QString filter = QtFilter(dialog);
+  const QString title = QString::fromStdString(dialog.title);
   QString path;
   if (openDialog) {
     path = openDialog();
@@ -524,23 +445,13 @@ std::string MainWindow::ChooseFile(const QString& filter, const QString& title) 
     QString selected = filter.section(QStringLiteral(";;"), 0, 0);  // the first entry
     path = QFileDialog::getOpenFileName(this, title, DialogFolder(), filter, &selected);
   }
-  if (path.isEmpty()) throw Failure(FailureKind::Cancelled);
-  const std::string chosen = QFile::encodeName(path).toStdString();
-  RememberFolder(chosen);
-  return chosen;
+  return form::ChosenInDialog(folder_, QFile::encodeName(path).toStdString());
 }
 
-std::string MainWindow::ShowOpenDialog() {
-  return ChooseFile(QStringLiteral("Audio wave (*.wav);;Tutti i files (*)"), QString());
-}
+std::string MainWindow::ShowOpenDialog() { return ChooseFile(form::OpenFileDialog()); }
 
 std::string MainWindow::ShowDecodedOpenDialog(const std::vector<std::string>& extensions) {
-  QStringList patterns;
-  for (const std::string& extension : extensions)
-    patterns << QStringLiteral("*.") + QString::fromStdString(extension);
-  return ChooseFile(
-      QStringLiteral("File audio (%1);;Tutti i files (*)").arg(patterns.join(QLatin1Char(' '))),
-      QStringLiteral("Apri convertito"));
+  return ChooseFile(form::DecodedOpenDialog(extensions));
 }
 
 void MainWindow::ShowMessageBox(const std::string& text, const std::string& title) {

@@ -7,9 +7,13 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "ui/Form.h"
 #include "ui/Toolkit.h"
+#include "ui/qt/SettingsFolder.h"
 #include "ui/qt/WindowMessagePort.h"
 #include "wave/WaveHeaderFields.h"
 
@@ -57,7 +61,9 @@ class MainWindow : public QWidget, public Toolkit {
   std::string ShowDecodedOpenDialog(const std::vector<std::string>& extensions) override;
 
   /// The background of a header box whose value the player reads other than as meant.
-  static constexpr QRgb kMarkedBoxColour = 0xFFFFD678;
+  static constexpr QRgb kMarkedBoxColour =
+      qRgb(form::kMarkedBoxBackground.red, form::kMarkedBoxBackground.green,
+           form::kMarkedBoxBackground.blue);
 
   /// Opens the file as Apri does once its dialog returns the path: the same load, texts,
   /// progress and failure box. The path is in the file system's own bytes.
@@ -112,15 +118,17 @@ class MainWindow : public QWidget, public Toolkit {
   void AddShortcuts();
   /// Brings the sliders' tooltips up to their values and the loaded file's sample rate.
   void UpdateToolTips();
-  void RememberFolder(const std::string& path);
+  /// The sliders with their names in the player, in the order their notifications run.
+  std::array<std::pair<QSlider*, SliderId>, 3> Sliders() const;
+  /// The control the form names `name`.
+  QWidget* Named(std::string_view name) const;
   /// The status bar's tooltip and description: the loaded file and its length.
   void UpdateFileSummary();
-  /// Shows `tip` as the slider's tooltip beside its thumb.
-  void ShowBesideThumb(QSlider* slider, const QString& tip);
-  /// The open dialog (or its stand-in) with `filter`, its first entry selected, and `title`.
-  std::string ChooseFile(const QString& filter, const QString& title);
+  /// The open dialog (or its stand-in) with the form's filters, the first selected, and title.
+  std::string ChooseFile(const form::OpenDialog& dialog);
 
   WindowMessagePort messages_;
+  SettingsFolder folder_;
   /// OpenDecodedFile or OpenFile.
   void OpenNamedFile(const std::string& path, bool decoded);
 

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/Form.h"
 #include "ui/Toolkit.h"
+#include "ui/win32/RegistryFolder.h"
 #include "ui/win32/ScopeCanvas.h"
 #include "wave/WaveHeaderFields.h"
 
@@ -88,9 +90,8 @@ class MainWindow : public Toolkit {
 
   void CreateControls();
   HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style,
-                   DWORD extendedStyle, int id, int left, int top, int width, int height);
-  HWND CreateSlider(SliderId slider, int id, bool vertical, int tickFrequency, int left, int top,
-                    int width, int height);
+                   DWORD extendedStyle, int id, const form::TwipsRect& place);
+  HWND CreateSlider(const form::SliderSettings& settings, int id);
   void CreateToolTips();
   void NameControls();
   void ApplyFont();
@@ -106,10 +107,9 @@ class MainWindow : public Toolkit {
   void HideSliderTip();
   /// What a screen reader reads beyond the names: the gains in percent, the loaded file.
   void UpdateAccessibleTexts();
-  void RememberFolder(const std::string& path);
-  std::wstring DialogFolder() const;
-  /// The open dialog with `filter` (its first entry selected) and `title` (none: the system's).
-  std::string ChooseFile(const wchar_t* filter, const wchar_t* title);
+  /// The open dialog with the form's filters (the first selected) and title (none: the
+  /// system's).
+  std::string ChooseFile(const form::OpenDialog& form);
   int Pixels(int twips) const;
   float Twips(int pixels) const;
   SliderId SliderOf(HWND slider) const;
@@ -139,6 +139,7 @@ class MainWindow : public Toolkit {
   int resizes_ = 0;
   std::string pendingFile_;     // the command line's file, opened once the loop runs
   bool pendingDecode_ = false;  // and whether decoded
+  RegistryFolder folder_;
 };
 
 }  // namespace corvane::win32
