@@ -517,8 +517,12 @@ def decoded(wine, corvane, tree_exe, work):
           f"decoded: Ctrl+Maiusc+O opens its own dialog, sound files first "
           f"({dialog.get('title')!r}: {dialog.get('texts')})")
     window.type_into_dialog(windows_path(odd))
-    check(window.wait_status(converted) and window.control(TEXT + 10)["text"] == "16",
-          f"decoded: the float file loads converted to 16 bits ({window.status()!r})")
+    # One reading of the tree is not one moment of the window: a box read before the status
+    # may still be the old one. Both are waited for together.
+    check(shared.wait_for(lambda: window.read() and window.status() == converted and
+                          (window.control(TEXT + 10) or {}).get("text") == "16", 20),
+          f"decoded: the float file loads converted to 16 bits ({window.status()!r}, "
+          f"BitsPerSample {(window.control(TEXT + 10) or {}).get('text')!r})")
 
     window.keys("ctrl+o")
     window.type_into_dialog(windows_path(odd))
