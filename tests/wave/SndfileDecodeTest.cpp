@@ -309,7 +309,8 @@ bool WriteRoundingFile(const std::string& path, int format, int channels, std::i
                      : i % 37 == 0 ? std::numeric_limits<float>::quiet_NaN()
                                    : static_cast<float>(value / 2147483648.0));
   }
-  const bool isFloat = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+  const bool isFloat = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT ||
+                       (format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE;
   const sf_count_t written = isFloat ? sf_writef_float(file, floats.data(), frames)
                                      : sf_writef_int(file, ints.data(), frames);
   sf_close(file);
@@ -329,11 +330,14 @@ TEST(SndfileNativeReads, EveryTypeGivesTheBytesOfTheDoubleReading) {
       {"u8-5", SF_FORMAT_WAVEX | SF_FORMAT_PCM_U8, 5},
       {"pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
       {"pcm24-mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1},
+      {"pcm24-3", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 3},
       {"pcm24-6", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6},
       {"pcm32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2},
       {"pcm32-8", SF_FORMAT_WAVEX | SF_FORMAT_PCM_32, 8},
       {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
       {"float-6", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 6},
+      {"float-7", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 7},
+      {"double-4", SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 4},
       {"ulaw-6", SF_FORMAT_WAVEX | SF_FORMAT_ULAW, 6},
       {"ima-adpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2},
       {"ms-adpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2},
