@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
-#include <vector>
 
 #include "player/LittleEndian.h"
 
@@ -60,11 +59,15 @@ constexpr Side SideOf(int channel) {
 /// floats at ±1, doubles times `factor` in 16-bit steps. On x86-64 several at a time: the
 /// processor's conversion rounds to the nearest, ties to even, in the default rounding mode as
 /// RoundedSample does, and after clipping (NaN made 0 first) the same numbers come out.
-void Steps(const std::int16_t* values, std::int64_t count, std::int16_t* out) {
-  std::memcpy(out, values, static_cast<std::size_t>(count) * 2);
+void Steps(const std::int16_t* values, std::int64_t count, std::uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, values, static_cast<std::size_t>(count) * 2);
+  } else {
+    for (std::int64_t i = 0; i < count; ++i) StoreLittleEndian(out + 2 * i, values[i]);
+  }
 }
 
-void Steps(const std::int32_t* values, std::int64_t count, std::int16_t* out) {
+void Steps(const std::int32_t* values, std::int64_t count, std::uint8_t* out) {
   std::int64_t i = 0;
 #ifdef CORVANE_IMAGE_SSE2
   const auto steps = [](__m128i v) {
@@ -78,10 +81,10 @@ void Steps(const std::int32_t* values, std::int64_t count, std::int16_t* out) {
   for (; i + 8 <= count; i += 8) {
     const __m128i low = steps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
     const __m128i high = steps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i + 4)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(low, high));
   }
 #endif
-  for (; i < count; ++i) out[i] = RoundedSample(values[i]);
+  for (; i < count; ++i) StoreLittleEndian(out + 2 * i, RoundedSample(values[i]));
 }
 
 #ifdef CORVANE_IMAGE_SSE2
@@ -92,7 +95,7 @@ __m128d Clipped(__m128d scaled) {
 }
 #endif
 
-void Steps(const double* values, double factor, std::int64_t count, std::int16_t* out) {
+void Steps(const double* values, double factor, std::int64_t count, std::uint8_t* out) {
   std::int64_t i = 0;
 #ifdef CORVANE_IMAGE_SSE2
   const __m128d scale = _mm_set1_pd(factor);
@@ -102,17 +105,17 @@ void Steps(const double* values, double factor, std::int64_t count, std::int16_t
   for (; i + 8 <= count; i += 8) {
     const __m128i low = _mm_unpacklo_epi64(pair(i), pair(i + 2));
     const __m128i high = _mm_unpacklo_epi64(pair(i + 4), pair(i + 6));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(low, high));
   }
 #endif
-  for (; i < count; ++i) out[i] = RoundedSample(values[i] * factor);
+  for (; i < count; ++i) StoreLittleEndian(out + 2 * i, RoundedSample(values[i] * factor));
 }
 
-void Steps(const double* values, std::int64_t count, std::int16_t* out) {
+void Steps(const double* values, std::int64_t count, std::uint8_t* out) {
   Steps(values, 32768.0, count, out);
 }
 
-void Steps(const float* values, std::int64_t count, std::int16_t* out) {
+void Steps(const float* values, std::int64_t count, std::uint8_t* out) {
   std::int64_t i = 0;
 #ifdef CORVANE_IMAGE_SSE2
   // Scaling a float by 2^15 is exact, and so is its double: the float rounds as the double.
@@ -123,20 +126,15 @@ void Steps(const float* values, std::int64_t count, std::int16_t* out) {
         _mm_min_ps(_mm_max_ps(number, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f)));
   };
   for (; i + 8 <= count; i += 8)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(four(i), four(i + 4)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                     _mm_packs_epi32(four(i), four(i + 4)));
 #endif
-  for (; i < count; ++i) out[i] = RoundedSample(static_cast<double>(values[i]) * 32768.0);
+  for (; i < count; ++i)
+    StoreLittleEndian(out + 2 * i, RoundedSample(static_cast<double>(values[i]) * 32768.0));
 }
 
-/// Samples made into a block of numbers and then stored as bytes.
-constexpr std::int64_t kBlock = 2048;
-void StoreBlock(const std::int16_t* block, std::int64_t count, std::uint8_t* out) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, block, static_cast<std::size_t>(count) * 2);
-  } else {
-    for (std::int64_t i = 0; i < count; ++i) StoreLittleEndian(out + 2 * i, block[i]);
-  }
-}
+/// The frames of a mix-down summed before they are rounded together.
+constexpr std::int64_t kBlockFrames = 1024;
 
 /// What a sum of values of T over the divisor is multiplied by to be in 16-bit steps. Integer
 /// sums are exact in a double and a power of two scales exactly, so dividing the integers' sum
@@ -168,10 +166,9 @@ void MixDown(const T* samples, int channels, std::int64_t frames, std::uint8_t* 
   // Integers are summed as integers: their sum is exact, as the sum of their doubles is.
   // Floats are summed in the channels' order, as doubles: they round as they always did.
   using Sum = std::conditional_t<std::is_integral_v<T>, std::int64_t, double>;
-  std::array<double, kBlock> scaled;  // the sides' mixes in 16-bit steps
-  std::array<std::int16_t, kBlock> block;
-  for (std::int64_t at = 0; at < frames; at += kBlock / 2) {
-    const std::int64_t n = std::min(kBlock / 2, frames - at);
+  std::array<double, 2 * kBlockFrames> scaled;  // the sides' mixes in 16-bit steps
+  for (std::int64_t at = 0; at < frames; at += kBlockFrames) {
+    const std::int64_t n = std::min(kBlockFrames, frames - at);
     for (std::int64_t f = 0; f < n; ++f) {
       const T* frame = samples + (at + f) * channels;
       Sum l = 0, r = 0;
@@ -183,21 +180,14 @@ void MixDown(const T* samples, int channels, std::int64_t frames, std::uint8_t* 
       scaled[static_cast<std::size_t>(2 * f + 1)] =
           static_cast<double>(r) / divisor * kStepsPerUnit<T>;
     }
-    Steps(scaled.data(), 1.0, 2 * n, block.data());
-    StoreBlock(block.data(), 2 * n, out + 4 * at);
+    Steps(scaled.data(), 1.0, 2 * n, out + 4 * at);
   }
 }
 
 template <typename T>
 void Mix(const T* samples, int channels, std::int64_t frames, std::uint8_t* out) {
   if (channels <= 2) {
-    std::array<std::int16_t, kBlock> block;
-    const std::int64_t count = frames * channels;
-    for (std::int64_t at = 0; at < count; at += kBlock) {
-      const std::int64_t n = std::min(kBlock, count - at);
-      Steps(samples + at, n, block.data());
-      StoreBlock(block.data(), n, out + 2 * at);
-    }
+    Steps(samples, frames * channels, out);
     return;
   }
   switch (channels) {
