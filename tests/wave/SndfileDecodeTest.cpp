@@ -352,7 +352,10 @@ TEST(SndfileNativeReads, EveryTypeGivesTheBytesOfTheDoubleReading) {
   for (const auto& c : cases) {
     const std::string path = (dir.path() / (std::string(c.name) + ".wav")).string();
     if (!WriteRoundingFile(path, c.format, c.channels, kLong)) {
-      ADD_FAILURE() << "libsndfile cannot write " << c.name;
+      // FLAC is missing where libsndfile is built without its external libraries (Windows);
+      // the WAV family never is.
+      if ((c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC)
+        ADD_FAILURE() << "libsndfile cannot write " << c.name;
       continue;
     }
     SF_INFO info{};
