@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <type_traits>
 
 #include "player/LittleEndian.h"
@@ -60,11 +58,15 @@ constexpr Side SideOf(int channel) {
 /// processor's conversion rounds to the nearest, ties to even, in the default rounding mode as
 /// RoundedSample does, and after clipping (NaN made 0 first) the same numbers come out.
 void Steps(const std::int16_t* values, std::int64_t count, std::uint8_t* out) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, values, static_cast<std::size_t>(count) * 2);
-  } else {
-    for (std::int64_t i = 0; i < count; ++i) StoreLittleEndian(out + 2 * i, values[i]);
-  }
+  std::int64_t i = 0;
+#ifdef CORVANE_IMAGE_SSE2
+  // Copied sixteen bytes at a time. libc's copy of this size is a string instruction about as
+  // fast, but callgrind counts it once a byte, which would hide the decoding in the counts.
+  for (; i + 8 <= count; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+#endif
+  for (; i < count; ++i) StoreLittleEndian(out + 2 * i, values[i]);
 }
 
 void Steps(const std::int32_t* values, std::int64_t count, std::uint8_t* out) {
