@@ -31,6 +31,16 @@ std::int16_t ImageSample(double value);
 /// down (see DecodedImage.cpp) so that a mix of unclipped channels does not clip.
 void MixImageFrames(const double* samples, int channels, std::int64_t frames, std::uint8_t* out);
 
+/// The same, of `frames` frames of `type` (SoundDecoder.h): the very bytes that the doubles of
+/// the same values give.
+void MixImageFrames(const void* samples, SampleType type, int channels, std::int64_t frames,
+                    std::uint8_t* out);
+
+/// The bytes of one value of `type`.
+constexpr int SampleBytes(SampleType type) {
+  return type == SampleType::Int16 ? 2 : type == SampleType::Double ? 8 : 4;
+}
+
 /// What the status bar says a load converted: "convertito: 24 bit, 6 canali → 16 bit, 2 canali".
 std::string ConversionText(const SoundInfo& info);
 

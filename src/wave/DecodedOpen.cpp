@@ -51,6 +51,8 @@ Outcome DecodeInto(const std::string& path, std::uint64_t generation, std::uint6
   // declares is refused as soon as it passes the limit.
   if (info.frames > maxFrames) throw Failure(FailureKind::Overflow, TooLongText(info));
 
+  // Read as the decoder's narrowest exact type, in bytes enough for a double of each.
+  const SampleType type = source->NativeType();
   std::vector<double> samples(static_cast<std::size_t>(kChunkFrames * info.channels));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kChunkFrames * channels * 2));
   using Clock = std::chrono::steady_clock;
@@ -67,13 +69,13 @@ Outcome DecodeInto(const std::string& path, std::uint64_t generation, std::uint6
   };
   if (const Outcome outcome = pump(); outcome != Outcome::Finished) return outcome;
   for (;;) {
-    const std::int64_t got = source->ReadFrames(samples.data(), kChunkFrames);
+    const std::int64_t got = source->ReadNative(samples.data(), kChunkFrames);
     if (got <= 0) break;
     if (frames + got > maxFrames) {
       info.frames = frames + got;
       throw Failure(FailureKind::Overflow, TooLongText(info));
     }
-    MixImageFrames(samples.data(), info.channels, got, bytes.data());
+    MixImageFrames(samples.data(), type, info.channels, got, bytes.data());
     image.Write(kWaveHeaderSize + frames * channels * 2, bytes.data(), got * channels * 2);
     frames += got;
     // A declared length may be an estimate: the percentage never reaches 100 before the end.

@@ -19,6 +19,11 @@ struct SoundInfo {
   std::string encoding;  ///< the source's samples, in Italian: "24 bit", "virgola mobile 32 bit"
 };
 
+/// The numbers a read hands over. Int16 and Int32 are the source's integers as they are, at
+/// full scale 2^15 and 2^31; Float and Double at full scale ±1. A decoder offers the narrowest
+/// that holds the source's numbers exactly, since converting fewer bytes costs less.
+enum class SampleType { Int16, Int32, Float, Double };
+
 /// One open file.
 class SoundSource {
  public:
@@ -27,6 +32,12 @@ class SoundSource {
   /// Reads up to `count` frames into `samples` (count × channels values, interleaved, full
   /// scale at ±1); returns how many were read, 0 at the end. Failure(FileOpen) on a read error.
   virtual std::int64_t ReadFrames(double* samples, std::int64_t count) = 0;
+  /// The type of ReadNative's numbers: the same values as ReadFrames gives, as another type.
+  virtual SampleType NativeType() const { return SampleType::Double; }
+  /// As ReadFrames, into `samples` of NativeType() (count × channels of them).
+  virtual std::int64_t ReadNative(void* samples, std::int64_t count) {
+    return ReadFrames(static_cast<double*>(samples), count);
+  }
 };
 
 class SoundDecoder {

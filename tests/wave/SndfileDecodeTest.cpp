@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "player/PlayerState.h"
 #include "support/FakeSoundDecoder.h"
@@ -274,6 +275,106 @@ TEST(SndfileDownmix, SixChannelsMixToTwoAsTheMixRuleSays) {
     EXPECT_EQ(Player().RightSamples[static_cast<std::size_t>(f)],
               ImageSample((s[1] + s[2] + s[5]) / 3.0 / 32768))
         << f;
+  }
+}
+
+/// Values at full scale 2^31 on both sides of every rounding case of a 16-bit step: a step's
+/// half exactly, at an even and an odd step, just above and below it, both ends of the range.
+std::vector<std::int32_t> RoundingValues() {
+  std::vector<std::int32_t> values{INT32_MAX, INT32_MIN, 0x7FFF8000, 0x7FFF7FFF, -0x7FFF8000, 0};
+  for (std::int32_t step : {0, 1, 2, 3, 1000, 1001, 32766, -1, -2, -3, -1001, -32767, -32768})
+    for (std::int32_t rest : {0x0000, 0x0100, 0x7F00, 0x8000, 0x8100, 0xFF00})
+      values.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(step) << 16) + rest);
+  return values;
+}
+
+/// Whether libsndfile wrote `frames` frames of `values` (cycled over the channels and frames,
+/// as ints at 2^31 or as floats at ±1, and some floats beyond: over full scale, NaN).
+bool WriteRoundingFile(const std::string& path, int format, int channels, std::int64_t frames) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) return false;
+  const std::vector<std::int32_t> values = RoundingValues();
+  std::vector<std::int32_t> ints;
+  std::vector<float> floats;
+  for (std::int64_t i = 0; i < frames * channels; ++i) {
+    // A stride prime to the count, so every channel of a mix meets every value.
+    const std::int32_t value = values[static_cast<std::size_t>(i * 7 % std::ssize(values))];
+    ints.push_back(value);
+    floats.push_back(i % 29 == 0   ? 1.75f
+                     : i % 31 == 0 ? -2.5f
+                     : i % 37 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                   : static_cast<float>(value / 2147483648.0));
+  }
+  const bool isFloat = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT ||
+                       (format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE;
+  const sf_count_t written = isFloat ? sf_writef_float(file, floats.data(), frames)
+                                     : sf_writef_int(file, ints.data(), frames);
+  sf_close(file);
+  return written == frames;
+}
+
+TEST(SndfileNativeReads, EveryTypeGivesTheBytesOfTheDoubleReading) {
+  // The decoder reads each kind as its narrowest exact type; the image must be what libsndfile's
+  // doubles give through the same rounding and mix, for every rounding case and channel count.
+  const struct {
+    const char* name;
+    int format;
+    int channels;
+  } cases[] = {
+      {"pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+      {"pcm16-6", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 6},
+      {"u8-5", SF_FORMAT_WAVEX | SF_FORMAT_PCM_U8, 5},
+      {"pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+      {"pcm24-mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1},
+      {"pcm24-3", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 3},
+      {"pcm24-6", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6},
+      {"pcm32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2},
+      {"pcm32-8", SF_FORMAT_WAVEX | SF_FORMAT_PCM_32, 8},
+      {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+      {"float-6", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 6},
+      {"float-7", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 7},
+      {"double-4", SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 4},
+      {"ulaw-6", SF_FORMAT_WAVEX | SF_FORMAT_ULAW, 6},
+      {"ima-adpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2},
+      {"ms-adpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2},
+      {"flac-24", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2},
+  };
+  // More than one read of the decoder, the last one short.
+  constexpr std::int64_t kLong = 70001;
+  TempDir dir;
+  ToolkitScope scope;
+  SndfileDecoder decoder;
+  DecoderScope installed(&decoder);
+  for (const auto& c : cases) {
+    const std::string path = (dir.path() / (std::string(c.name) + ".wav")).string();
+    if (!WriteRoundingFile(path, c.format, c.channels, kLong)) {
+      // FLAC is missing where libsndfile is built without its external libraries (Windows);
+      // the WAV family never is.
+      if ((c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC)
+        ADD_FAILURE() << "libsndfile cannot write " << c.name;
+      continue;
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << c.name;
+    std::vector<double> values(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_double(file, values.data(), info.frames);
+    sf_close(file);
+    const int channels = ImageChannels(c.channels);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.frames * channels * 2));
+    MixImageFrames(values.data(), c.channels, info.frames, bytes.data());
+    std::vector<std::int16_t> expected;
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+      expected.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
+
+    Player() = {};
+    OpenDecodedPath(path);
+    EXPECT_EQ(Player().FrameCount, info.frames) << c.name;
+    EXPECT_EQ(Loaded(channels), expected) << c.name;
   }
 }
 

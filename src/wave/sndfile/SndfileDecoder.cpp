@@ -103,9 +103,37 @@ std::string OpenReason(int error, int systemError) {
   }
 }
 
+/// The narrowest read whose numbers are those of the double read exactly: libsndfile gives
+/// 16-bit and smaller samples, the companded ones and the ADPCM decoders' output as shorts
+/// (the double read divides those by 2^15), 24- and 32-bit ones as ints at 2^31, and floats
+/// as floats. Everything else, FLAC and the lossy codecs among it, is read as doubles.
+SampleType NativeTypeOf(int format) {
+  const int container = format & SF_FORMAT_TYPEMASK;
+  if (container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG || container == SF_FORMAT_MPEG)
+    return SampleType::Double;
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+      return SampleType::Int16;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+      return SampleType::Int32;
+    case SF_FORMAT_FLOAT:
+      return SampleType::Float;
+    default:
+      return SampleType::Double;
+  }
+}
+
 class SndfileSource final : public SoundSource {
  public:
-  SndfileSource(SNDFILE* file, const SF_INFO& sfInfo) : file_(file) {
+  SndfileSource(SNDFILE* file, const SF_INFO& sfInfo)
+      : file_(file), native_(NativeTypeOf(sfInfo.format)) {
     info_.frames = sfInfo.frames;
     info_.channels = sfInfo.channels;
     info_.sampleRate = sfInfo.samplerate;
@@ -118,7 +146,27 @@ class SndfileSource final : public SoundSource {
   const SoundInfo& Info() const override { return info_; }
 
   std::int64_t ReadFrames(double* samples, std::int64_t count) override {
-    const sf_count_t got = sf_readf_double(file_, samples, count);
+    return Checked(sf_readf_double(file_, samples, count), count);
+  }
+
+  SampleType NativeType() const override { return native_; }
+
+  std::int64_t ReadNative(void* samples, std::int64_t count) override {
+    switch (native_) {
+      case SampleType::Int16:
+        return Checked(sf_readf_short(file_, static_cast<short*>(samples), count), count);
+      case SampleType::Int32:
+        return Checked(sf_readf_int(file_, static_cast<int*>(samples), count), count);
+      case SampleType::Float:
+        return Checked(sf_readf_float(file_, static_cast<float*>(samples), count), count);
+      case SampleType::Double:
+        break;
+    }
+    return ReadFrames(static_cast<double*>(samples), count);
+  }
+
+ private:
+  std::int64_t Checked(sf_count_t got, std::int64_t count) {
     // A short read is the end, or a fault in the middle of the file: only the second is told.
     if (got < count && sf_error(file_) != SF_ERR_NO_ERROR)
       throw Failure(FailureKind::FileOpen,
@@ -126,8 +174,8 @@ class SndfileSource final : public SoundSource {
     return got;
   }
 
- private:
   SNDFILE* file_;
+  SampleType native_;
   SoundInfo info_;
 };
 
