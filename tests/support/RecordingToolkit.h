@@ -50,8 +50,9 @@ class RecordingToolkit : public NoOpToolkit {
   WindowState state = WindowState::Normal;
   WindowHandle handle = 0x5150;
   WindowProc windowProc = &DefaultWindowProc;
-  std::set<std::string> failingOps;  // names of operations that throw Failure(Toolkit)
-  std::function<void()> onPump;      // runs inside every PumpEvents
+  std::set<std::string> failingOps;    // names of operations that throw Failure(Toolkit)
+  std::vector<std::string> failedOps;  // each call that threw, by the name it failed under
+  std::function<void()> onPump;        // runs inside every PumpEvents
 
   static std::intptr_t DefaultWindowProc(WindowHandle, std::uint32_t, std::uintptr_t,
                                          std::intptr_t) {
@@ -163,7 +164,9 @@ class RecordingToolkit : public NoOpToolkit {
 
  private:
   void Check(const std::string& op) {
-    if (failingOps.count(op) != 0) throw Failure(FailureKind::Toolkit);
+    if (failingOps.count(op) == 0) return;
+    failedOps.push_back(op);
+    throw Failure(FailureKind::Toolkit);
   }
   static std::string Num(float value) {
     std::string text = std::to_string(value);

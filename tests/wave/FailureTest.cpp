@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -217,11 +218,19 @@ TEST(ToolkitFailure, AFailingStepIsReportedAsALoadFailure) {
     WaveSpec spec;
     spec.data = Bytes16({5, 6});
     scope.toolkit().failingOps = {c.failing};
+    int pumpsAfterStatus = 0;
+    scope.toolkit().onPump = [&] {
+      const std::vector<std::string>& failed = scope.toolkit().failedOps;
+      if (std::find(failed.begin(), failed.end(), "status") != failed.end()) ++pumpsAfterStatus;
+    };
     LoadIntoPlayer(dir.Write("a.wav", spec));
     const std::string description = StandardDescription(FailureKind::Toolkit) + " (file \"a.wav\")";
     EXPECT_EQ(scope.toolkit().messageBoxes, (MessageBoxes{{description, "Errore"}}));
     if (c.statusFails) {
-      EXPECT_EQ(scope.toolkit().pumps, 0) << "the first progress text ends the load";
+      // The first progress text ends the load: no pump after it. (Pumps may come before it:
+      // they are due by the clock, and a loaded machine can take that long to reach it.)
+      EXPECT_EQ(pumpsAfterStatus, 0) << "the first progress text ends the load";
+      EXPECT_EQ(scope.toolkit().failedOps.front(), "status");
     } else {
       ExpectReported(scope.toolkit(), description, {});
       EXPECT_EQ(Player().LeftSamples[0], 5) << "the data decoded before the boxes stays";
