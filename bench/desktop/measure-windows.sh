@@ -12,8 +12,9 @@
 #     SECONDS         length of each measured window (default: 20)
 #     --shot PNG      both windows after Pausa, at the starting size, side by side (Linux left)
 #
-# Wine runs in a prefix of the bench's own (/tmp/corvane-bench-wine-UID), whose wineserver it
-# starts and ends, so that the server measured serves this program alone. It asserts nothing;
+# Wine runs in the prefix WINEPREFIX names (by default one of the bench's own,
+# /tmp/corvane-bench-wine-UID), whose wineserver it starts and ends, so that the server measured
+# serves this program alone: give each concurrent run a prefix of its own. It asserts nothing;
 # on a shared machine run it under the build lock.
 set -euo pipefail
 
@@ -42,7 +43,7 @@ done
 hz=$(getconf CLK_TCK)
 tmp=$(mktemp -d /tmp/corvane-winbench-XXXXXX)
 server=$repo/tests/support/sound-server.sh
-export WINEPREFIX=/tmp/corvane-bench-wine-$(id -u) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=${WINEPREFIX:-/tmp/corvane-bench-wine-$(id -u)} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb_pid="" player_pid="" wineserver_pid=""
 
 cleanup() {

@@ -1,6 +1,7 @@
 #include "scope/Scope.h"
 
-#include <array>
+#include <algorithm>
+#include <memory>
 
 #include "audio/BufferRing.h"
 #include "player/PlayerState.h"
@@ -9,60 +10,51 @@ namespace corvane {
 
 namespace {
 
-// Zero lines of the two halves: 32767 puts a full-scale positive sample on the top edge, and
-// the right half starts 65534 units lower, so the halves share two units.
-constexpr std::int32_t kLeftZeroY = 32767;
-constexpr std::int32_t kRightZeroY = 98301;
-
-/// The y of a frame's four points, in drawing order: left in, left out, right in, right out.
-using FramePoints = std::array<std::int32_t, 4>;
-
-// A 16-bit sample keeps every y well inside 32 bits, so these steps cannot overflow.
-FramePoints PointsOf(std::int16_t leftIn, std::int16_t rightIn, std::int16_t leftOut,
-                     std::int16_t rightOut) {
-  return {kLeftZeroY - leftIn, kLeftZeroY - leftOut, kRightZeroY - rightIn, kRightZeroY - rightOut};
-}
-
-// Outputs after inputs, so that each channel's red trace covers its green one.
-constexpr std::array<Colour, 4> kColours{kScopeGreen, kScopeRed, kScopeGreen, kScopeRed};
-
 /// The four segments of frame `i`, each from its new point to the trace's previous one.
 template <typename Draw>
-void FrameSegments(std::int32_t i, const FramePoints& now, const FramePoints& before, Draw&& draw) {
+void FrameSegments(std::int32_t i, const ScopePoints& now, const ScopePoints& before, Draw&& draw) {
   const float x = static_cast<float>(i);
-  // Frame 0 joins the previous block's last points with a vertical segment at x = 0.
-  const float px = i >= 1 ? static_cast<float>(i - 1) : 0.0f;
+  const float px = static_cast<float>(ScopePreviousX(i));
   for (std::size_t t = 0; t < 4; ++t)
-    draw(ScopeLine{x, static_cast<float>(now[t]), px, static_cast<float>(before[t]), kColours[t]});
+    draw(ScopeLine{x, static_cast<float>(now[t]), px, static_cast<float>(before[t]),
+                   kScopeTraceColours[t]});
 }
 
-FramePoints LastPoints(const PlayerState& player) {
+ScopePoints LastPoints(const PlayerState& player) {
   return {player.LastLeftInY, player.LastLeftOutY, player.LastRightInY, player.LastRightOutY};
 }
 
-void SetLastPoints(PlayerState& player, const FramePoints& points) {
+void SetLastPoints(PlayerState& player, const ScopePoints& points) {
   player.LastLeftInY = points[0];
   player.LastLeftOutY = points[1];
   player.LastRightInY = points[2];
   player.LastRightOutY = points[3];
 }
 
-/// A frame as it is held: its index and its four samples.
-struct HeldFrame {
-  std::int32_t i;
-  std::int16_t leftIn, rightIn, leftOut, rightOut;
-};
-
 /// The frames since the held picture's last clear, and the traces' points before the first.
+/// Plain storage rather than a vector: holding a block's frames is a store each, with nothing
+/// to initialise or check per frame.
 struct HeldScope {
-  FramePoints before{};
-  std::vector<HeldFrame> frames;
+  ScopePoints before{};
+  std::unique_ptr<HeldScopeFrame[]> frames;
+  std::size_t count = 0, room = 0;
+
+  HeldScopeFrame* MakeRoom(std::size_t more) {
+    if (room - count < more) {
+      const std::size_t bigger = std::max({std::size_t{kBlockFrames}, 2 * room, count + more});
+      auto grown = std::make_unique_for_overwrite<HeldScopeFrame[]>(bigger);
+      std::copy_n(frames.get(), count, grown.get());
+      frames = std::move(grown);
+      room = bigger;
+    }
+    return frames.get() + count;
+  }
 };
 
 HeldScope& Held() {
   static HeldScope held = [] {
     HeldScope h;
-    h.frames.reserve(kBlockFrames);  // a block's frames are stores into it
+    h.MakeRoom(kBlockFrames);  // a block's frames never grow it
     return h;
   }();
   return held;
@@ -86,7 +78,7 @@ void DrawScopeFrame(std::int32_t i, std::int16_t leftIn, std::int16_t rightIn, s
 
 void DrawScopeFrameOn(Toolkit& toolkit, PlayerState& player, std::int32_t i, std::int16_t leftIn,
                       std::int16_t rightIn, std::int16_t leftOut, std::int16_t rightOut) {
-  const FramePoints now = PointsOf(leftIn, rightIn, leftOut, rightOut);
+  const ScopePoints now = ScopePointsOf(leftIn, rightIn, leftOut, rightOut);
   FrameSegments(i, now, LastPoints(player), [&toolkit](const ScopeLine& line) {
     toolkit.DrawLine(line.x1, line.y1, line.x2, line.y2, line.colour);
   });
@@ -99,39 +91,46 @@ void DrawScopeFrames(PlayerState& player, LineDrawing drawing, std::int32_t firs
                      const std::int16_t* out, std::int32_t count) {
   if (count <= 0) return;
   if (drawing == LineDrawing::WhenShown) {
-    std::vector<HeldFrame>& frames = Held().frames;
+    HeldScope& held = Held();
+    HeldScopeFrame* to = held.MakeRoom(static_cast<std::size_t>(count));
     for (std::int32_t n = 0; n < count; ++n)
-      frames.push_back({first + n, leftIn[n], rightIn[n], out[2 * n], out[2 * n + 1]});
+      to[n] = {first + n, leftIn[n], rightIn[n], out[2 * n], out[2 * n + 1]};
+    held.count += static_cast<std::size_t>(count);
   }
   const std::int32_t last = count - 1;
-  SetLastPoints(player, PointsOf(leftIn[last], rightIn[last], out[2 * last], out[2 * last + 1]));
+  SetLastPoints(player,
+                ScopePointsOf(leftIn[last], rightIn[last], out[2 * last], out[2 * last + 1]));
 }
 
 void RestartHeldScope() {
   HeldScope& held = Held();
   held.before = LastPoints(Player());
-  held.frames.clear();
+  held.count = 0;
 }
 
-std::size_t HeldScopeFrames() { return Held().frames.size(); }
+std::size_t HeldScopeFrames() { return Held().count; }
 
-std::size_t AppendHeldScopeLines(std::vector<ScopeLine>& lines, std::size_t first) {
+HeldScopeSpan HeldScopeFramesFrom(std::size_t first) {
   const HeldScope& held = Held();
-  const std::size_t count = held.frames.size();
-  if (first >= count) return count;
-  lines.reserve(lines.size() + 4 * (count - first));
-  auto points = [&held](std::size_t k) {
-    const HeldFrame& f = held.frames[k];
-    return PointsOf(f.leftIn, f.rightIn, f.leftOut, f.rightOut);
-  };
-  FramePoints before = first == 0 ? held.before : points(first - 1);
-  for (std::size_t k = first; k < count; ++k) {
-    const FramePoints now = points(k);
-    FrameSegments(held.frames[k].i, now, before,
+  if (first >= held.count) return {};
+  return {first == 0 ? held.before : ScopePointsOf(held.frames[first - 1]),
+          held.frames.get() + first, held.count - first};
+}
+
+void AppendScopeLines(std::vector<ScopeLine>& lines, const HeldScopeSpan& span) {
+  lines.reserve(lines.size() + 4 * span.count);
+  ScopePoints before = span.before;
+  for (std::size_t k = 0; k < span.count; ++k) {
+    const ScopePoints now = ScopePointsOf(span.frames[k]);
+    FrameSegments(span.frames[k].i, now, before,
                   [&lines](const ScopeLine& line) { lines.push_back(line); });
     before = now;
   }
-  return count;
+}
+
+std::size_t AppendHeldScopeLines(std::vector<ScopeLine>& lines, std::size_t first) {
+  AppendScopeLines(lines, HeldScopeFramesFrom(first));
+  return HeldScopeFrames();
 }
 
 // One block across, and the two halves' 65536 units each down.

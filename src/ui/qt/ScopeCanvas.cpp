@@ -59,19 +59,10 @@ ScopeCanvas::ScopeCanvas(QWidget* parent) : QFrame(parent) {
 
 void ScopeCanvas::Clear() {
   drawing_.Clear();
-  RestartHeldScope();
-  heldTaken_ = 0;
   ScheduleRepaint();
 }
 
-const std::vector<ScopeCanvas::Line>& ScopeCanvas::Lines() {
-  TakeHeldFrames();
-  return drawing_.Lines();
-}
-
-void ScopeCanvas::TakeHeldFrames() {
-  if (HeldScopeFrames() > heldTaken_) heldTaken_ = drawing_.AddHeldLines(heldTaken_);
-}
+const std::vector<ScopeCanvas::Line>& ScopeCanvas::Lines() { return drawing_.Lines(); }
 
 bool ScopeCanvas::Showing() const {
   const QWidget* top = window();
@@ -131,17 +122,23 @@ QRegion ScopeCanvas::ToLogical(const QRegion& device, const QTransform& toDevice
 
 QRegion ScopeCanvas::Rasterise(QSize size) {
   stale_ = false;
-  TakeHeldFrames();
   if (size.isEmpty()) {
     image_ = QImage();
     raster_.Forget();
     return {};
   }
-  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
-  const std::vector<PixelRect> changed =
-      raster_.Draw({reinterpret_cast<std::uint32_t*>(image_.bits()), size.width(), size.height(),
-                    image_.bytesPerLine() / qsizetype{sizeof(QRgb)}},
-                   drawing_.Lines(), double{ScaleWidth()}, double{ScaleHeight()});
+  // Rows as far apart as in the window's surface, once one has been seen wide enough: a
+  // changed pixel is then at the same offset from the box's corner in both (CopyChangedPixels).
+  const qsizetype stride = std::max<qsizetype>(size.width(), surfaceStride_);
+  if (image_.size() != size || image_.bytesPerLine() != stride * qsizetype{sizeof(QRgb)}) {
+    image_ = QImage();
+    pixels_.assign(static_cast<std::size_t>(stride * size.height()), 0);
+    image_ = QImage(reinterpret_cast<uchar*>(pixels_.data()), size.width(), size.height(),
+                    stride * qsizetype{sizeof(QRgb)}, QImage::Format_RGB32);
+  }
+  const std::vector<PixelRect> changed = raster_.Draw(
+      {pixels_.data(), size.width(), size.height(), stride}, drawing_.LinesBeforeHeld(),
+      drawing_.Held(), double{ScaleWidth()}, double{ScaleHeight()});
   // Runs of tiles row by row: the banded form a region is made of.
   std::vector<QRect> rects;
   rects.reserve(changed.size());
@@ -200,14 +197,16 @@ bool ScopeCanvas::CopyChangedPixels(QPainter& painter, const QTransform& toDevic
       surface->devicePixelRatio() != 1.0 || !surface->rect().contains(at))
     return false;
   const qsizetype stride = surface->bytesPerLine() / qsizetype{sizeof(QRgb)};
+  if (stride != image_.bytesPerLine() / qsizetype{sizeof(QRgb)}) {
+    surfaceStride_ = stride;  // the next image is laid out as the surface is
+    return false;
+  }
+  // The raster notes each pixel as its offset in the image, which is its offset from the
+  // box's corner in the surface too.
   QRgb* to = reinterpret_cast<QRgb*>(surface->bits()) + at.y() * stride + at.x();
-  const QRgb* from = reinterpret_cast<const QRgb*>(image_.constBits());
-  const qsizetype fromStride = image_.bytesPerLine() / qsizetype{sizeof(QRgb)};
-  auto copy = [&](const std::uint32_t* pixels, std::size_t count) {
-    for (std::size_t k = 0; k < count; ++k) {
-      const qsizetype y = pixels[k] >> 16, x = pixels[k] & 0xFFFFu;
-      to[y * stride + x] = from[y * fromStride + x];
-    }
+  const std::uint32_t* from = pixels_.data();
+  auto copy = [&](const std::uint32_t* offsets, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) to[offsets[k]] = from[offsets[k]];
   };
   copy(raster_.ErasedPixels(), raster_.ErasedCount());
   copy(raster_.LitPixels(), raster_.LitCount());

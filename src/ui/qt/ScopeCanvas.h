@@ -59,8 +59,6 @@ class ScopeCanvas : public QFrame {
   void ScheduleRepaint();
   /// Whether what the box shows can be seen: shown, its window neither minimised nor unmapped.
   bool Showing() const;
-  /// The held frames that are not lines yet become lines.
-  void TakeHeldFrames();
   /// Where the image goes on a surface that `toDevice` maps the widget to: the surface's
   /// pixels that lie wholly inside the frame.
   QRect DeviceInner(const QTransform& toDevice) const;
@@ -74,11 +72,12 @@ class ScopeCanvas : public QFrame {
   QTimer frameTimer_;
   QElapsedTimer lastFrame_;  // since the last rasterising
 
-  QImage image_;  // the inner area in device pixels, as last rasterised
+  QImage image_;  // the inner area in device pixels, as last rasterised, over `pixels_`
+  std::vector<std::uint32_t> pixels_;
+  qsizetype surfaceStride_ = 0;  // pixels from one row to the next in the window's surface
   ScopeRaster raster_;
   bool stale_ = false;         // the list or the mapping changed since the last rasterising
   bool framePending_ = false;  // the frame timer runs
-  std::size_t heldTaken_ = 0;  // held frames already among the lines
   // The update the last frame asked for, and whether the paint that answers it may copy only
   // the pixels that frame changed into the window's surface, which holds the frame before.
   QRegion frameUpdate_;

@@ -60,8 +60,6 @@ ScopeCanvas::~ScopeCanvas() {
 
 void ScopeCanvas::Clear() {
   drawing_.Clear();
-  RestartHeldScope();
-  heldTaken_ = 0;
   ScheduleFrame();
 }
 
@@ -148,10 +146,10 @@ void ScopeCanvas::Rasterise() {
     height_ = height;
     raster_.Forget();
   }
-  if (HeldScopeFrames() > heldTaken_) heldTaken_ = drawing_.AddHeldLines(heldTaken_);
   ::GdiFlush();  // GDI may still be reading the bits for an earlier copy
   const std::vector<PixelRect> changed =
-      raster_.Draw({bits_, width_, height_, width_}, drawing_.Lines(), ScaleWidth(), ScaleHeight());
+      raster_.Draw({bits_, width_, height_, width_}, drawing_.LinesBeforeHeld(), drawing_.Held(),
+                   ScaleWidth(), ScaleHeight());
   if (changed.empty()) return;
   // One region for the whole frame: under wine every invalidation is a round trip to the
   // server, and a frame changes tens of tiles.

@@ -67,7 +67,6 @@ class ScopeCanvas {
 
   bool stale_ = true;          // the list, the mapping or the size changed since the last frame
   bool framePending_ = false;  // a timer or a posted message will bring the next frame
-  std::size_t heldTaken_ = 0;  // held frames already among the lines
   std::chrono::steady_clock::time_point lastFrame_{};
   std::chrono::milliseconds frameInterval_{16};
 };
