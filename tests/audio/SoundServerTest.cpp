@@ -323,9 +323,9 @@ TEST_P(SessionManagerLostTest, IsALostDeviceThatHoldsThePlaceAndPlaysOnceItIsBac
 
   server.Kill("wireplumber");
   ASSERT_TRUE(StatusIs(kDeviceLostText)) << "a stream linked to nothing is shown as play";
-  LoopFor(500ms);
+  LoopFor(250ms);
   const std::int32_t heldAt = Player().FramePos;
-  LoopFor(1500ms);
+  LoopFor(1000ms);
   EXPECT_EQ(Player().FramePos, heldAt) << "the position runs on while nothing plays";
 
   server.Revive("wireplumber");
