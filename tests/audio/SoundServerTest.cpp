@@ -63,8 +63,11 @@ class SoundServer {
   SoundServer& operator=(const SoundServer&) = delete;
 
   void Start() { ASSERT_EQ(Script("start " + kind_ + " " + dir_), 0) << "see " << dir_; }
-  void Kill() { ASSERT_EQ(Script("kill " + dir_), 0); }
-  void Revive() { ASSERT_EQ(Script("revive " + dir_), 0); }
+  // The whole server, or one piece of it ("wireplumber").
+  void Kill(const std::string& piece = "") { ASSERT_EQ(Script("kill " + dir_ + " " + piece), 0); }
+  void Revive(const std::string& piece = "") {
+    ASSERT_EQ(Script("revive " + dir_ + " " + piece), 0);
+  }
   void Suspend(bool suspended) {
     ASSERT_EQ(Script("suspend " + dir_ + (suspended ? " 1" : " 0")), 0);
   }
@@ -301,6 +304,43 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerLostTest,
                                            ServerKind{"pipewire", "pipewire", "pipewire", false,
                                                       false}),
                          [](const auto& info) { return std::string(info.param.driver); });
+
+// PipeWire's session manager crashing alone: the server keeps the stream but unlinks it and
+// names no default sink, and SDL's PipeWire driver goes on taking frames for nothing. Both of
+// SDL's drivers for PipeWire.
+class SessionManagerLostTest : public SoundServerTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SessionManagerLostTest, IsALostDeviceThatHoldsThePlaceAndPlaysOnceItIsBack) {
+  if (!Installed("pipewire")) GTEST_SKIP() << "PipeWire is not installed";
+  SoundServer server("pipewire", GetParam());
+  SdlWaveOut backend(toolkit());
+  BackendScope installed(backend);
+  LoadTone();
+  PlayCommand();
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  ASSERT_TRUE(PlaysOn(20));
+
+  server.Kill("wireplumber");
+  ASSERT_TRUE(StatusIs(kDeviceLostText)) << "a stream linked to nothing is shown as play";
+  LoopFor(250ms);
+  const std::int32_t heldAt = Player().FramePos;
+  LoopFor(1000ms);
+  EXPECT_EQ(Player().FramePos, heldAt) << "the position runs on while nothing plays";
+
+  server.Revive("wireplumber");
+  const auto revived = std::chrono::steady_clock::now();
+  ASSERT_TRUE(StatusIs("Riproduzione in corso..."));
+  ASSERT_TRUE(PlaysOn(40)) << "the sound did not come back by itself";
+  std::printf("      %s: 40 blocks played %.2f s after WirePlumber restarted\n", GetParam(),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - revived).count());
+  PauseCommand();
+  ASSERT_TRUE(StatusIs("Riproduzione interrotta"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SessionManagerLostTest,
+                         ::testing::Values("pipewire", "pulseaudio"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(SoundServerTest, APlayAfterTheServerHasStartedFindsIt) {
   if (!Installed("pulse")) GTEST_SKIP() << "PulseAudio is not installed";

@@ -416,7 +416,9 @@ def suspend(corvane, display, work, kind, wav, figures):
         server("suspend", folder, "0")
         capture = os.path.join(folder, "after.raw")
         server("record", folder, capture)
-        time.sleep(2.5)  # past the 2 s the sound has to come back
+        # Until the sound is back, or past the 2 s it has to come back in.
+        wait_for(lambda: os.path.exists(capture) and first_sound(read_frames(capture)) is not None,
+                 2.5)
         status = program.terminate()
     finally:
         server("stop", folder)

@@ -8,8 +8,9 @@
 #   sound-server.sh start pulse|pipewire|pipewire-bare DIR
 #        pipewire-bare: PipeWire alone, without its session manager
 #   sound-server.sh env DIR            the variables that point a client at it (source it)
-#   sound-server.sh kill DIR           the server dies at once (SIGKILL), as in a crash
-#   sound-server.sh revive DIR         starts again what `kill` ended
+#   sound-server.sh kill DIR [PIECE]   the server dies at once (SIGKILL), as in a crash; with
+#                                      PIECE (wireplumber, say) only that program does
+#   sound-server.sh revive DIR [PIECE] starts again what `kill` ended
 #   sound-server.sh suspend DIR 1|0    suspends the null sink, or lets it run again, as
 #                                      pasuspender and session managers do
 #   sound-server.sh record DIR FILE    records the null sink's monitor to FILE (raw s16le
@@ -135,15 +136,16 @@ case $command in
     ;;
   env) client_env "${2:?env DIR}" ;;
   kill)
-    dir=${2:?kill DIR}
-    for name in pulseaudio pipewire-pulse wireplumber pipewire; do
+    dir=${2:?kill DIR [PIECE]}
+    for name in ${3:-pulseaudio pipewire-pulse wireplumber pipewire}; do
       pid=$(pid_of "$name" "$dir")
       [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null || true
     done
     ;;
   revive)
-    dir=${2:?revive DIR}
-    case $(cat "$dir/kind") in
+    dir=${2:?revive DIR [PIECE]}
+    case ${3:-$(cat "$dir/kind")} in
+      wireplumber) start_bg "$dir" wireplumber wireplumber ;;
       pulse) start_pulse "$dir" ;;
       pipewire) start_pipewire_daemons "$dir" 0 ;;
       pipewire-bare) start_pipewire_daemons "$dir" 1 ;;

@@ -104,8 +104,10 @@ struct SdlWaveOut::Device {
   // watch on the device's progress (see kStallCheck).
   Clock::time_point retryAt{};
   bool retryFailureSaid = false;
-  bool stalled = false;          // lost because it stopped taking frames, not by SDL's word
-  bool suspended = false;        // lost because the server's sink is suspended
+  bool stalled = false;  // lost because it stopped taking frames, not by SDL's word
+  // Suspended or Missing: lost because of what the server's default sink became, and waited
+  // for rather than opened again on a sink that plays nothing.
+  SinkWatch::Sink sinkAway = SinkWatch::Sink::Running;
   bool sinkSeenRunning = false;  // the sink ran while this device played
   Clock::time_point watchFrom{};
   std::uint64_t watchFromFrames = 0;
@@ -190,14 +192,14 @@ struct SdlWaveOut::Engine {
   std::atomic<std::uint64_t> releases{0};
   SinkWatch sinks;
 
-  // Whether the sink SDL's driver plays to is suspended: asked of the server when the driver
-  // is one whose server speaks PulseAudio's protocol, briefly, as the worker waits meanwhile.
-  bool SinkSuspended() {
+  // What became of the sink SDL's driver plays to: asked of the server when the driver is one
+  // whose server speaks PulseAudio's protocol, briefly, as the worker waits meanwhile.
+  SinkWatch::Sink DefaultSink(bool fresh) {
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver == nullptr ||
         (std::strcmp(driver, "pulseaudio") != 0 && std::strcmp(driver, "pipewire") != 0))
-      return false;
-    return sinks.Suspended(kSinkQueryBound);
+      return SinkWatch::Sink::Unknown;
+    return sinks.State(kSinkQueryBound, fresh);
   }
 
   static bool StartAudio() {
@@ -324,19 +326,27 @@ struct SdlWaveOut::Engine {
   // Runs on the worker after a callback found its device lost, when a retry is due, and every
   // kStallCheck while a device plays: some drivers (PipeWire's) report no loss when their
   // server dies, and a suspended sink reports nothing at all; they just stop taking frames.
+  // PipeWire without its session manager keeps the stream but unlinks it and names no default
+  // sink; SDL's PipeWire driver then goes on taking frames for nothing, so the sink is asked.
   Clock::time_point Tick() {
+    using Sink = SinkWatch::Sink;
     Clock::time_point next = Clock::time_point::max();
     // Asked once a tick, and only while a device is watched.
-    const bool suspended = !watched.empty() && SinkSuspended();
+    Sink sink = watched.empty() ? Sink::Unknown : DefaultSink(false);
+    // A default sink with nothing to play while a device plays to it may be one that PipeWire's
+    // session manager named before it went away: a new connection tells.
+    if (sink == Sink::Idle) sink = DefaultSink(true);
+    const bool away = sink == Sink::Suspended || sink == Sink::Missing;
+
     for (const std::shared_ptr<Device>& device : watched) {
       const auto now = Clock::now();
       if (!device->lost.load()) {
-        // A sink is taken as suspended only once it has been seen running under a device
-        // that plays: an idle sink waits suspended until a stream wakes it.
+        // A sink is taken as away only once it has been seen running under a device that
+        // plays: an idle sink waits suspended until a stream wakes it.
         const bool stalled = Stalled(*device, now);
-        if (!suspended && device->started) device->sinkSeenRunning = true;
-        if (suspended && device->sinkSeenRunning) {
-          device->suspended = true;
+        if (!away && device->started) device->sinkSeenRunning = true;
+        if (away && device->sinkSeenRunning) {
+          device->sinkAway = sink;
         } else if (stalled) {
           device->stalled = true;
         } else {
@@ -349,9 +359,12 @@ struct SdlWaveOut::Engine {
         // The server is likely gone with its device: the next open starts SDL's audio afresh,
         // whose drivers keep a connection to the server of their own.
         audioStale = true;
-        if (device->suspended) {
+        if (device->sinkAway == Sink::Suspended) {
           Say("l'uscita audio è sospesa (" + Driver() +
               "): la riproduzione riprende quando torna attiva");
+        } else if (device->sinkAway == Sink::Missing) {
+          Say("il sistema audio non ha più un'uscita predefinita (" + Driver() +
+              "): la riproduzione riprende quando torna");
         } else if (device->stalled) {
           Say("il dispositivo audio non riceve più suono (" + Driver() + "); nuovo tentativo");
         } else {
@@ -359,17 +372,28 @@ struct SdlWaveOut::Engine {
               "); nuovo tentativo ogni secondo");
         }
         device->Notice(kWomDeviceLost);
-        // Told first: on a suspended sink the close may wait until the sink runs again.
+        // Told first: on a suspended sink the close may wait until the sink runs again; on a
+        // missing one, SDL's PulseAudio driver would wait for good but for the stream's end.
+        if (device->sinkAway == Sink::Missing) sinks.EndUnlinkedStreams(kSinkQueryBound);
         SDL_CloseAudioDevice(gone);
         // A stalled stream on a server that still answers is opened again at once: a new
         // stream plays as soon as its sink does.
-        device->retryAt =
-            device->stalled || device->suspended ? Clock::now() : Clock::now() + kRetryInterval;
+        device->retryAt = device->stalled || device->sinkAway != Sink::Running
+                              ? Clock::now()
+                              : Clock::now() + kRetryInterval;
         device->stalled = false;
         device->retryFailureSaid = false;
       }
-      // A suspended sink is waited for: a stream opened on it would only stall again.
-      if (device->suspended && suspended) {
+      // A suspended sink is waited for: a stream opened on it would only stall again. So is a
+      // missing one, and a server that does not answer meanwhile (a session manager that starts
+      // keeps it busy, and an open then waits in SDL for half a minute), but only until there
+      // is a sink again, suspended or not: a session manager that comes back may suspend it at
+      // once for want of a stream.
+      const bool waits = device->sinkAway == Sink::Missing
+                             ? sink == Sink::Missing || sink == Sink::Unknown
+                             : device->sinkAway == Sink::Suspended &&
+                                   (sink == Sink::Suspended || sink == Sink::Missing);
+      if (waits) {
         next = std::min(next, Clock::now() + kStallCheck);
         continue;
       }
@@ -386,7 +410,7 @@ struct SdlWaveOut::Engine {
         if (id != 0) {
           device->id.store(id);
           device->lost.store(false);
-          device->suspended = false;
+          device->sinkAway = Sink::Running;
           Unpause(*device);
           next = std::min(next, Clock::now() + kStallCheck);
           Say("il dispositivo audio è di nuovo disponibile: la riproduzione riprende",

@@ -7,9 +7,10 @@
 // none of them longer than kOpenWait: a close goes on without the window, and an open that
 // takes longer (behind a close still under way, or on a slow server) goes on too, the device
 // counting as open and telling the window once it plays. A worker stuck in a call for
-// kCallBound makes an open fail, not the window freeze. A device that SDL reports lost, or
-// that stops taking frames at its rate (a suspended sink, a server that stopped calling back),
-// takes no more buffers, the window hears kWomDeviceLost, and the worker opens the system's
+// kCallBound makes an open fail, not the window freeze. A device that SDL reports lost, that
+// stops taking frames at its rate (a suspended sink, a server that stopped calling back), or
+// whose server names no default sink (PipeWire while its session manager is away) takes no
+// more buffers, the window hears kWomDeviceLost, and the worker opens the system's
 // default device again until it plays (kWomDeviceBack) or the device is closed. An open that
 // fails starts SDL's audio afresh before the next, so that a sound server started later is
 // found.

@@ -5,7 +5,11 @@
 #include <pulse/mainloop.h>
 #include <pulse/operation.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -16,16 +20,42 @@ constexpr auto kReconnectInterval = std::chrono::seconds(3);
 
 struct SinkAnswer {
   bool done = false;
-  bool suspended = false;
+  SinkWatch::Sink sink = SinkWatch::Sink::Unknown;
 };
 
-void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+void OnSinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* userdata) {
   auto* answer = static_cast<SinkAnswer*>(userdata);
-  if (eol != 0) {
+  if (eol < 0) {
+    // "No such entity": the server resolves no default sink. Any other error tells nothing.
+    if (pa_context_errno(context) == PA_ERR_NOENTITY) answer->sink = SinkWatch::Sink::Missing;
     answer->done = true;
     return;
   }
-  if (info != nullptr) answer->suspended = info->state == PA_SINK_SUSPENDED;
+  if (eol > 0) {
+    answer->done = true;
+    return;
+  }
+  if (info != nullptr)
+    answer->sink = info->state == PA_SINK_SUSPENDED ? SinkWatch::Sink::Suspended
+                   : info->state == PA_SINK_IDLE    ? SinkWatch::Sink::Idle
+                                                    : SinkWatch::Sink::Running;
+}
+
+struct UnlinkedStreams {
+  bool done = false;
+  std::string pid;
+  std::vector<std::uint32_t> found;
+};
+
+void OnSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+  auto* streams = static_cast<UnlinkedStreams*>(userdata);
+  if (eol != 0) {
+    streams->done = true;
+    return;
+  }
+  if (info == nullptr || info->sink != PA_INVALID_INDEX) return;
+  const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+  if (pid != nullptr && streams->pid == pid) streams->found.push_back(info->index);
 }
 
 }  // namespace
@@ -81,16 +111,20 @@ void SinkWatch::Disconnect() {
   }
 }
 
-bool SinkWatch::Suspended(std::chrono::milliseconds bound) {
+SinkWatch::Sink SinkWatch::State(std::chrono::milliseconds bound, bool fresh) {
   const auto deadline = Clock::now() + bound;
+  if (fresh) {
+    Disconnect();
+    nextConnect_ = Clock::time_point{};
+  }
   if (context_ != nullptr && pa_context_get_state(context_) != PA_CONTEXT_READY) Disconnect();
-  if (context_ == nullptr && !Connect(deadline)) return false;
+  if (context_ == nullptr && !Connect(deadline)) return Sink::Unknown;
   SinkAnswer answer;
   pa_operation* operation =
       pa_context_get_sink_info_by_name(context_, "@DEFAULT_SINK@", OnSinkInfo, &answer);
   if (operation == nullptr) {
     Disconnect();
-    return false;
+    return Sink::Unknown;
   }
   const bool answered = Iterate([&] { return answer.done; }, deadline);
   // Cancelled unanswered, so that a late answer finds no caller.
@@ -98,9 +132,34 @@ bool SinkWatch::Suspended(std::chrono::milliseconds bound) {
   pa_operation_unref(operation);
   if (!answered) {
     Disconnect();
-    return false;
+    return Sink::Unknown;
   }
-  return answer.suspended;
+  return answer.sink;
+}
+
+void SinkWatch::EndUnlinkedStreams(std::chrono::milliseconds bound) {
+  const auto deadline = Clock::now() + bound;
+  if (context_ != nullptr && pa_context_get_state(context_) != PA_CONTEXT_READY) Disconnect();
+  if (context_ == nullptr && !Connect(deadline)) return;
+  UnlinkedStreams streams;
+  streams.pid = std::to_string(::getpid());
+  pa_operation* listing = pa_context_get_sink_input_info_list(context_, OnSinkInput, &streams);
+  if (listing == nullptr) return;
+  const bool listed = Iterate([&] { return streams.done; }, deadline);
+  if (!listed) pa_operation_cancel(listing);
+  pa_operation_unref(listing);
+  std::vector<pa_operation*> kills;
+  for (const std::uint32_t index : streams.found)
+    if (pa_operation* kill = pa_context_kill_sink_input(context_, index, nullptr, nullptr))
+      kills.push_back(kill);
+  Iterate(
+      [&] {
+        return std::all_of(kills.begin(), kills.end(), [](pa_operation* operation) {
+          return pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
+        });
+      },
+      deadline);
+  for (pa_operation* kill : kills) pa_operation_unref(kill);
 }
 
 }  // namespace corvane
