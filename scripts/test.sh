@@ -54,9 +54,9 @@ if [[ "${CI:-}" == "true" ]]; then
   echo "== ThreadSanitizer (audio, the window, the program)"
   # Only what holds the tests the filter picks (the app_ programs: their names match it too); a
   # test the filter should pick in another program needs that program here.
-  tsan_targets="corvane app_command_line_tests app_render_tests audio_sdl_lowrate_tests
-    audio_sdl_playback_tests audio_sdl_tests audio_server_tests audio_unit_tests scope_tests
-    ui_qt_tests ui_tests"
+  tsan_targets="corvane app_command_line_tests app_program_life_tests app_render_tests
+    audio_sdl_lowrate_tests audio_sdl_playback_tests audio_sdl_tests audio_server_tests
+    audio_unit_tests scope_tests ui_qt_tests ui_tests"
   TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" \
     run_suite build-tsan "Audio|Sdl|BoundedWorker|Thread|Window|ScopeCanvas|Termination|app_" \
       "$tsan_targets" \
