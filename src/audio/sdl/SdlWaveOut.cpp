@@ -1,5 +1,6 @@
 #include "audio/sdl/SdlWaveOut.h"
 
+#include "audio/HeaderQueue.h"
 #include "audio/sdl/SinkWatch.h"
 
 #include <SDL.h>
@@ -46,10 +47,6 @@ bool ToSdlSpec(const WAVEFORMATEX& format, SDL_AudioSpec& spec) {
   spec.channels = static_cast<Uint8>(format.nChannels);
   spec.samples = SdlWaveOut::DeviceFrames(format.nSamplesPerSec);
   return true;
-}
-
-bool ValidHeader(const WAVEHDR* header, std::uint32_t size) {
-  return header != nullptr && size >= sizeof(WAVEHDR);
 }
 
 // One line on stderr about the sound device. Failures at most one a second: a server that
@@ -112,12 +109,10 @@ struct SdlWaveOut::Device {
   double bestLag = 0;    // seconds the frames taken are behind the clock, at best
   bool started = false;  // has taken frames past its first callback
 
-  // Shared with the audio thread: the queue (linked through lpNext, as winmm links it),
-  // the flags of the headers in it, and the playing position.
+  // Shared with the audio thread: the queue, the flags of the headers in it, and the playing
+  // position.
   std::mutex mutex;
-  WAVEHDR* head = nullptr;
-  WAVEHDR* tail = nullptr;
-  std::uint32_t taken = 0;  // bytes of `head` already played
+  HeaderQueue queue;
   bool running = false;     // output has been asked for since the open or the last reset
   bool closing = false;     // Close has begun: the worker tells the window nothing more
   bool announced = false;   // MM_WOM_OPEN has been posted
@@ -138,16 +133,8 @@ struct SdlWaveOut::Device {
     if (!closing) Post(msg, nullptr);
   }
 
-  // Takes the oldest queued header off the queue and hands it back. Caller holds `mutex`.
-  void Retire() noexcept {
-    WAVEHDR* done = head;
-    head = done->lpNext;
-    if (head == nullptr) tail = nullptr;
-    done->lpNext = nullptr;
-    SetHeaderFlags(*done, (HeaderFlags(*done) & ~WHDR_INQUEUE) | WHDR_DONE);
-    taken = 0;
-    Post(MM_WOM_DONE, done);
-  }
+  // Hands a header the queue has retired back to the window. Caller holds `mutex`.
+  void Retired(WAVEHDR* done) noexcept { Post(MM_WOM_DONE, done); }
 
   // SDL's audio thread: plays the queue in place. It posts under the lock, which keeps the
   // notifications in queue order with those of Reset, and never waits for the window.
@@ -162,15 +149,9 @@ struct SdlWaveOut::Device {
       if (!lost.exchange(true)) wakeWorker();
       return;
     }
-    std::uint32_t filled = 0;
     std::lock_guard<std::mutex> lock(mutex);
-    while (filled < wanted && head != nullptr) {
-      const std::uint32_t count = std::min(head->dwBufferLength - taken, wanted - filled);
-      if (count > 0) std::memcpy(stream + filled, head->lpData + taken, count);
-      filled += count;
-      taken += count;
-      if (taken == head->dwBufferLength) Retire();
-    }
+    const std::uint32_t filled =
+        queue.Take(stream, wanted, [this](WAVEHDR* done) { Retired(done); });
     if (filled < wanted) {
       std::memset(stream + filled, silence, wanted - filled);
       if (running) underruns->fetch_add(1, std::memory_order_relaxed);
@@ -576,38 +557,24 @@ MMRESULT SdlWaveOut::Open(HWAVEOUT* handle, std::uint32_t deviceId, const WAVEFO
 MMRESULT SdlWaveOut::PrepareHeader(HWAVEOUT handle, WAVEHDR* header, std::uint32_t size) {
   Device* device = Find(handle);
   if (device == nullptr) return MMSYSERR_INVALHANDLE;
-  if (!ValidHeader(header, size)) return MMSYSERR_INVALPARAM;
-  if (header->lpData == nullptr && header->dwBufferLength != 0) return MMSYSERR_INVALPARAM;
   std::lock_guard<std::mutex> lock(device->mutex);
-  SetHeaderFlags(*header, HeaderFlags(*header) | WHDR_PREPARED);
-  return MMSYSERR_NOERROR;
+  return HeaderQueue::Prepare(header, size);
 }
 
 MMRESULT SdlWaveOut::Write(HWAVEOUT handle, WAVEHDR* header, std::uint32_t size) {
   Device* device = Find(handle);
   if (device == nullptr) return MMSYSERR_INVALHANDLE;
-  if (!ValidHeader(header, size)) return MMSYSERR_INVALPARAM;
   std::lock_guard<std::mutex> lock(device->mutex);
-  const std::uint32_t flags = HeaderFlags(*header);
-  if ((flags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
-  if ((flags & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
-  SetHeaderFlags(*header, (flags & ~WHDR_DONE) | WHDR_INQUEUE);
-  header->lpNext = nullptr;
-  if (device->tail == nullptr) {
-    device->head = header;
-  } else {
-    device->tail->lpNext = header;
-  }
-  device->tail = header;
-  device->running = true;
-  return MMSYSERR_NOERROR;
+  const MMRESULT written = device->queue.Write(header, size);
+  if (written == MMSYSERR_NOERROR) device->running = true;
+  return written;
 }
 
 MMRESULT SdlWaveOut::Reset(HWAVEOUT handle) {
   Device* device = Find(handle);
   if (device == nullptr) return MMSYSERR_INVALHANDLE;
   std::lock_guard<std::mutex> lock(device->mutex);
-  while (device->head != nullptr) device->Retire();
+  device->queue.Reset([device](WAVEHDR* done) { device->Retired(done); });
   device->running = false;  // the silence that follows was asked for
   return MMSYSERR_NOERROR;
 }
@@ -615,12 +582,8 @@ MMRESULT SdlWaveOut::Reset(HWAVEOUT handle) {
 MMRESULT SdlWaveOut::UnprepareHeader(HWAVEOUT handle, WAVEHDR* header, std::uint32_t size) {
   Device* device = Find(handle);
   if (device == nullptr) return MMSYSERR_INVALHANDLE;
-  if (!ValidHeader(header, size)) return MMSYSERR_INVALPARAM;
   std::lock_guard<std::mutex> lock(device->mutex);
-  const std::uint32_t flags = HeaderFlags(*header);
-  if ((flags & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
-  SetHeaderFlags(*header, flags & ~WHDR_PREPARED);
-  return MMSYSERR_NOERROR;
+  return HeaderQueue::Unprepare(header, size);
 }
 
 MMRESULT SdlWaveOut::Close(HWAVEOUT handle) {
@@ -629,7 +592,7 @@ MMRESULT SdlWaveOut::Close(HWAVEOUT handle) {
   const std::shared_ptr<Device> device = found->second;
   {
     std::lock_guard<std::mutex> lock(device->mutex);
-    if (device->head != nullptr) return WAVERR_STILLPLAYING;
+    if (!device->queue.Empty()) return WAVERR_STILLPLAYING;
     device->closing = true;  // no retry tells the window anything from here on
     // Closed before its late open was told: the window still hears it opened, then closed.
     if (!device->announced) device->Post(MM_WOM_OPEN, nullptr);
