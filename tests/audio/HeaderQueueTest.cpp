@@ -29,12 +29,11 @@ TEST(HeaderQueueTest, EachCallAnswersItsMisuseAndLeavesTheFlagsAsWinmmDoes) {
   const std::uint32_t kQueued = WHDR_PREPARED | WHDR_INQUEUE;
   const Case cases[] = {
       {"prepare", Call::Prepare, false, kSize, false, 0, MMSYSERR_NOERROR, kPrepared},
-      {"prepare keeps other flags", Call::Prepare, false, kSize, false, WHDR_DONE,
-       MMSYSERR_NOERROR, kPrepared | WHDR_DONE},
+      {"prepare keeps other flags", Call::Prepare, false, kSize, false, WHDR_DONE, MMSYSERR_NOERROR,
+       kPrepared | WHDR_DONE},
       {"prepare, no header", Call::Prepare, true, kSize, false, 0, MMSYSERR_INVALPARAM, 0},
       {"prepare, short size", Call::Prepare, false, kSize - 1, false, 0, MMSYSERR_INVALPARAM, 0},
-      {"prepare, bytes without data", Call::Prepare, false, kSize, true, 0, MMSYSERR_INVALPARAM,
-       0},
+      {"prepare, bytes without data", Call::Prepare, false, kSize, true, 0, MMSYSERR_INVALPARAM, 0},
       {"write clears done", Call::Write, false, kSize, false, kPrepared | WHDR_DONE,
        MMSYSERR_NOERROR, kQueued},
       {"write, unprepared", Call::Write, false, kSize, false, WHDR_DONE, WAVERR_UNPREPARED,
@@ -63,9 +62,15 @@ TEST(HeaderQueueTest, EachCallAnswersItsMisuseAndLeavesTheFlagsAsWinmmDoes) {
     HeaderQueue queue;
     MMRESULT result = MMSYSERR_ERROR;
     switch (c.call) {
-      case Call::Prepare: result = HeaderQueue::Prepare(argument, c.size); break;
-      case Call::Write: result = queue.Write(argument, c.size); break;
-      case Call::Unprepare: result = HeaderQueue::Unprepare(argument, c.size); break;
+      case Call::Prepare:
+        result = HeaderQueue::Prepare(argument, c.size);
+        break;
+      case Call::Write:
+        result = queue.Write(argument, c.size);
+        break;
+      case Call::Unprepare:
+        result = HeaderQueue::Unprepare(argument, c.size);
+        break;
     }
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(header.dwFlags, c.flagsAfter);

@@ -113,9 +113,9 @@ struct SdlWaveOut::Device {
   // position.
   std::mutex mutex;
   HeaderQueue queue;
-  bool running = false;     // output has been asked for since the open or the last reset
-  bool closing = false;     // Close has begun: the worker tells the window nothing more
-  bool announced = false;   // MM_WOM_OPEN has been posted
+  bool running = false;    // output has been asked for since the open or the last reset
+  bool closing = false;    // Close has begun: the worker tells the window nothing more
+  bool announced = false;  // MM_WOM_OPEN has been posted
 
   void Post(std::uint32_t msg, WAVEHDR* header) noexcept {
     if (!notify) return;
