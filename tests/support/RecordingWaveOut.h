@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/BufferRing.h"
+#include "audio/HeaderQueue.h"
 #include "audio/WaveOut.h"
 #include "player/PlayerState.h"
 
@@ -28,6 +29,9 @@ class RecordingWaveOut : public WaveOutBackend {
   std::vector<std::vector<std::int16_t>> written;  // the slot's samples at each write
   HWAVEOUT handleToGive = 0x77;
   MMRESULT result = MMSYSERR_NOERROR;  // what every call answers
+  // The headers as a device keeps them, for calls that succeed on a handle other than 0: a
+  // header written is queued until a reset hands it back.
+  HeaderQueue queue;
 
   explicit RecordingWaveOut(std::vector<std::string>& sharedLog) : log(&sharedLog) {}
 
@@ -42,7 +46,7 @@ class RecordingWaveOut : public WaveOutBackend {
   MMRESULT PrepareHeader(HWAVEOUT device, WAVEHDR* header, std::uint32_t size) override {
     prepared.push_back({header->lpData, header->dwBufferLength, header->dwUser, header->dwFlags});
     log->push_back("prepare:" + Hex(device) + ":" + Name(header) + ":" + std::to_string(size));
-    return result;
+    return Played(device) ? HeaderQueue::Prepare(header, size) : result;
   }
   MMRESULT Write(HWAVEOUT device, WAVEHDR* header, std::uint32_t size) override {
     const std::ptrdiff_t slot = header - Ring().SlotHeaders.data();
@@ -51,26 +55,24 @@ class RecordingWaveOut : public WaveOutBackend {
       written.emplace_back(samples.begin(), samples.end());
     }
     log->push_back("write:" + Hex(device) + ":" + Name(header) + ":" + std::to_string(size));
-    // Queued, as a device marks it, until a reset hands it back.
-    if (result == MMSYSERR_NOERROR && device != 0)
-      header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-    return result;
+    return Played(device) ? queue.Write(header, size) : result;
   }
   MMRESULT Reset(HWAVEOUT device) override {
     log->push_back("reset:" + Hex(device));
-    for (WAVEHDR& header : Ring().SlotHeaders)
-      if ((header.dwFlags & WHDR_INQUEUE) != 0)
-        header.dwFlags = (header.dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    if (Played(device)) queue.Reset([](WAVEHDR*) {});
     return result;
   }
   MMRESULT UnprepareHeader(HWAVEOUT device, WAVEHDR* header, std::uint32_t size) override {
     log->push_back("unprepare:" + Hex(device) + ":" + Name(header) + ":" + std::to_string(size));
-    return result;
+    return Played(device) ? HeaderQueue::Unprepare(header, size) : result;
   }
   MMRESULT Close(HWAVEOUT device) override {
     log->push_back("close:" + Hex(device));
     return result;
   }
+
+  // Whether a call reaches the queue: one that succeeds, on a device that was opened.
+  bool Played(HWAVEOUT device) const { return result == MMSYSERR_NOERROR && device != 0; }
 
   static std::string Hex(std::uint64_t value) {
     char text[32];
