@@ -4,7 +4,9 @@
 # opens the same generated 44.1 kHz stereo WAV (named on its command line), Play is clicked,
 # and over SECONDS of play at the window's starting size the share of one core taken by the
 # program, by the X server and (under wine) by the wineserver is reported. One after the
-# other: Linux first, then Windows.
+# other: Linux first, then Windows, then scope-gdi.exe (bench/desktop/scope-gdi.cpp, built here
+# with MinGW-w64): the same picture at the same rate with the same GDI calls and nothing else,
+# which shows what wine itself costs for it.
 #
 #   usage: bench/desktop/measure-windows.sh [BUILD_DIR] [WIN_BUILD_DIR] [SECONDS] [--shot PNG]
 #     BUILD_DIR       the Linux build (default: build)
@@ -36,7 +38,7 @@ winbuild=${args[1]:-build-win}
 seconds=${args[2]:-20}
 corvane=$(realpath "$build/src/app/corvane")
 exe=$(realpath "$winbuild/src/app/corvane.exe")
-for tool in Xvfb xdotool sox wine wineserver import convert; do
+for tool in Xvfb xdotool sox wine wineserver import convert x86_64-w64-mingw32-g++-posix; do
   command -v "$tool" >/dev/null || { echo "measure-windows.sh: $tool is missing" >&2; exit 1; }
 done
 
@@ -71,8 +73,11 @@ ticks() {  # utime + stime of a process, in clock ticks
   local fields=(${stat##*) })
   echo $((fields[11] + fields[12]))
 }
-find_window() { xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1; }
+title='^Corvane$'
+find_window() { xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1; }
 
+x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static -mwindows -municode \
+  "$here/scope-gdi.cpp" -o "$tmp/scope-gdi.exe" || die "scope-gdi.exe did not build"
 wave=$tmp/tones.wav
 sox -n -r 44100 -c 2 -b 16 "$wave" synth 120 sine 220 sine 330
 
@@ -95,13 +100,16 @@ measure() {
   wait_for 60 eval 'window=$(find_window); [[ -n $window ]]' || die "$name: no window"
   sleep 2  # the file loads
   xdotool mousemove --window "$window" 360 24 click 1  # Play
+  # The pointer leaves the window: under wine a pointer resting on a button keeps a mouse
+  # tracking timer polling it 200 times a second, which no user's play depends on.
+  xdotool mousemove 1900 1060
   sleep 2
   t0=$EPOCHREALTIME; p0=$(ticks "$pid"); x0=$(ticks "$xvfb_pid"); w0=$(ticks "$wineserver_pid")
   sleep "$seconds"
   t1=$EPOCHREALTIME; p1=$(ticks "$pid"); x1=$(ticks "$xvfb_pid"); w1=$(ticks "$wineserver_pid")
   awk -v n="$name" -v wall="$(echo "$t1 - $t0" | bc)" -v hz="$hz" -v dp=$((p1 - p0)) \
       -v dx=$((x1 - x0)) -v dw=$((w1 - w0)) 'BEGIN {
-        printf "%-8s program %5.1f %%   X server %5.1f %%   wineserver %5.1f %%\n", n,
+        printf "%-9s program %5.1f %%   X server %5.1f %%   wineserver %5.1f %%\n", n,
                100 * dp / hz / wall, 100 * dx / hz / wall, 100 * dw / hz / wall }'
   xdotool mousemove --window "$window" 456 24 click 1  # Pausa
   sleep 0.5
@@ -118,6 +126,14 @@ timeout 600 wine "$exe" "Z:${wave//\//\\}" >"$tmp/windows.log" 2>&1 &
 player_pid=$!
 wait_for 30 eval '[[ -n $(ps -o pid= --ppid "$player_pid") ]]' || die "wine did not start"
 measure windows "$(ps -o pid= --ppid "$player_pid" | head -1 | tr -d ' ')"
+stop_pid "$player_pid"
+
+# It plays from the start: the click on Play lands on nothing.
+title='^Scope GDI$'
+timeout 600 wine "$tmp/scope-gdi.exe" >"$tmp/scope-gdi.log" 2>&1 &
+player_pid=$!
+wait_for 30 eval '[[ -n $(ps -o pid= --ppid "$player_pid") ]]' || die "wine did not start"
+measure scope-gdi "$(ps -o pid= --ppid "$player_pid" | head -1 | tr -d ' ')"
 stop_pid "$player_pid"
 
 if [[ -n $shot ]]; then
