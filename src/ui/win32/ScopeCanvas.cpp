@@ -14,6 +14,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"CorvanePicture";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameMessage = WM_APP + 1;  // a frame that is due at once
+constexpr int kIdleTicks = 4;               // ticks with nothing new before the timer stops
 
 void RegisterClassOnce(WNDPROC procedure) {
   static const ATOM atom = [procedure] {
@@ -92,16 +93,23 @@ bool ScopeCanvas::Showing() const {
 void ScopeCanvas::ScheduleFrame() {
   stale_ = true;
   // Minimised or hidden, the paint that shows the box again draws what it holds then.
-  if (framePending_ || !Showing()) return;
-  framePending_ = true;
+  if (framePending_ || ticking_ || !Showing()) return;
   // Blocks can arrive faster than a screen refreshes: a frame at most once per refresh, and at
-  // once (after the message being handled) when the last one is older than that.
+  // once (after the message being handled) when the last one is older than that. While blocks
+  // keep coming a steady timer brings the frames: under wine, setting and killing a timer each
+  // frame is two round trips to the server.
   const auto since = std::chrono::steady_clock::now() - lastFrame_;
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(frameInterval_ - since);
-  if (wait.count() <= 0)
+  if (since >= frameInterval_) {
+    framePending_ = true;
     ::PostMessageW(hwnd_, kFrameMessage, 0, 0);
-  else
-    ::SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(wait.count()), nullptr);
+  } else {
+    StartTicking();
+  }
+}
+
+void ScopeCanvas::StartTicking() {
+  ticking_ =
+      ::SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(frameInterval_.count()), nullptr) != 0;
 }
 
 void ScopeCanvas::Frame() {
@@ -109,6 +117,23 @@ void ScopeCanvas::Frame() {
   if (!stale_ || !Showing()) return;
   lastFrame_ = std::chrono::steady_clock::now();
   Rasterise();
+  if (!ticking_) StartTicking();
+}
+
+void ScopeCanvas::Tick() {
+  // Out of sight, or a few ticks in a row with nothing new (paused, stopped), the timer stops
+  // and the next block starts it again. Blocks come two to a wake-up, so a tick between two
+  // wake-ups can find nothing new while the sound plays on.
+  if (stale_ && Showing()) {
+    idleTicks_ = 0;
+    lastFrame_ = std::chrono::steady_clock::now();
+    Rasterise();
+    return;
+  }
+  if (++idleTicks_ < kIdleTicks && Showing()) return;
+  ::KillTimer(hwnd_, kFrameTimer);
+  ticking_ = false;
+  idleTicks_ = 0;
 }
 
 void ScopeCanvas::Rasterise() {
@@ -211,8 +236,7 @@ LRESULT ScopeCanvas::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;  // the image covers the whole inner area
     case WM_TIMER:
       if (wParam != kFrameTimer) break;
-      ::KillTimer(hwnd_, kFrameTimer);
-      Frame();
+      Tick();
       return 0;
     case kFrameMessage:
       Frame();

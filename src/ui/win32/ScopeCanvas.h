@@ -48,6 +48,10 @@ class ScopeCanvas {
   /// Whether what the box shows can be seen: visible, its window not minimised.
   bool Showing() const;
   void Frame();
+  /// The steady frame timer's tick: a frame when there is something new to show, else the
+  /// timer stops.
+  void Tick();
+  void StartTicking();
   /// Brings the image up to the list and invalidates what changed.
   void Rasterise();
   void Paint();
@@ -66,7 +70,9 @@ class ScopeCanvas {
   ScopeRaster raster_;
 
   bool stale_ = true;          // the list, the mapping or the size changed since the last frame
-  bool framePending_ = false;  // a timer or a posted message will bring the next frame
+  bool framePending_ = false;  // a posted message will bring the next frame
+  bool ticking_ = false;       // the steady frame timer runs
+  int idleTicks_ = 0;          // its ticks in a row that found nothing new
   std::chrono::steady_clock::time_point lastFrame_{};
   std::chrono::milliseconds frameInterval_{16};
 };
