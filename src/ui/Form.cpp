@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/FilterControls.h"
@@ -70,6 +71,10 @@ void ApplySliderMapping(SliderId slider) {
       Swallowed(ApplyHighGain);
       break;
   }
+}
+
+int ScopeFrameIntervalMs(double refreshHz) {
+  return refreshHz >= 24.0 ? std::max(1, static_cast<int>(1000.0 / refreshHz)) : 16;
 }
 
 int SizeInPixels(float twips, unsigned dpi, double maxPixels) {

@@ -142,6 +142,11 @@ void ApplySliderMapping(SliderId slider);
 /// Failure(InvalidOperation), one over `maxPixels` with Failure(Overflow).
 int SizeInPixels(float twips, unsigned dpi, double maxPixels);
 
+/// How often the scope's picture is painted at most, in milliseconds, on a screen that
+/// refreshes `refreshHz` times a second: once a frame; 16 where the rate is unknown (0 or 1 stand
+/// for the hardware's default) or below 24.
+int ScopeFrameIntervalMs(double refreshHz);
+
 /// The index 0..12 of header box 1..13; Failure(IndexOutOfRange) for any other box.
 std::size_t BoxIndex(int box);
 

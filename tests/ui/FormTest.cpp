@@ -60,6 +60,18 @@ TEST(Form, ANegativeOrUnrepresentableSizeIsRefused) {
   EXPECT_EQ(form::SizeInPixels(491505.0f, 96, 32767.0), 32767) << "the largest allowed";
 }
 
+TEST(Form, TheScopePaintsOnceAFrameOrEvery16MsWhereTheRateIsUnknown) {
+  const struct {
+    double hz;
+    int ms;
+  } cases[] = {{60.0, 16},  {59.94, 16}, {75.0, 13}, {144.0, 6}, {240.0, 4}, {1000.0, 1},
+               {2000.0, 1}, {24.0, 41},  {23.9, 16}, {1.0, 16},  {0.0, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hz);
+    EXPECT_EQ(form::ScopeFrameIntervalMs(c.hz), c.ms);
+  }
+}
+
 TEST(Form, HeaderBoxesAreOneToThirteen) {
   EXPECT_EQ(form::BoxIndex(1), 0u);
   EXPECT_EQ(form::BoxIndex(13), 12u);

@@ -11,6 +11,7 @@
 
 #include "player/Failure.h"
 #include "scope/Scope.h"
+#include "ui/Form.h"
 
 namespace corvane {
 
@@ -21,8 +22,7 @@ constexpr double kSlack = 1e-6;
 
 int FrameIntervalMs() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const double hz = screen != nullptr ? screen->refreshRate() : 0.0;
-  return hz >= 24.0 ? std::max(1, static_cast<int>(1000.0 / hz)) : 16;
+  return form::ScopeFrameIntervalMs(screen != nullptr ? screen->refreshRate() : 0.0);
 }
 
 }  // namespace

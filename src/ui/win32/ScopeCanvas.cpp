@@ -5,6 +5,7 @@
 
 #include "player/Failure.h"
 #include "scope/Scope.h"
+#include "ui/Form.h"
 #include "ui/win32/WindowObject.h"
 
 namespace corvane::win32 {
@@ -33,8 +34,7 @@ std::chrono::milliseconds RefreshInterval(HWND hwnd) {
   HDC dc = ::GetDC(hwnd);
   const int hz = dc != nullptr ? ::GetDeviceCaps(dc, VREFRESH) : 0;
   if (dc != nullptr) ::ReleaseDC(hwnd, dc);
-  // 0 and 1 stand for the hardware's default.
-  return std::chrono::milliseconds(hz >= 24 ? std::max(1, 1000 / hz) : 16);
+  return std::chrono::milliseconds(form::ScopeFrameIntervalMs(hz));
 }
 
 }  // namespace
