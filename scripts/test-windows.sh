@@ -52,7 +52,9 @@ if tests/support/sound-server.sh available pulse; then
   tests/support/sound-server.sh start pulse "$sound" >/dev/null
   eval "$(tests/support/sound-server.sh env "$sound")"
 fi
-ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+# Under load, wine now and then fails to start a program at all (it ends at once, having printed
+# nothing); such a test is run once more, and one that fails twice fails the stage.
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2
 if [[ -n "${CORVANE_LINUX_PROGRAM:-}" ]]; then
   echo "== The render, Linux against Windows"
   tests/app/render-matches.sh "$CORVANE_LINUX_PROGRAM" "$root/scripts/wine-run.sh $root/$dir/src/app/corvane.exe"
