@@ -25,7 +25,9 @@ if [[ "${CI:-}" == "true" ]]; then
   scripts/check-format.sh
 fi
 
-run_suite() {  # run_suite <build dir> <ctest filter or ""> <targets or ""> <cmake args...>
+# run_suite <build dir> <ctest filter or ""> <targets or ""> <cmake args...>; tests whose names
+# match $leave_out (when set) are left out.
+run_suite() {
   local dir=$1 filter=$2 targets=$3
   shift 3
   cmake -S "$root" -B "$dir" -DCORVANE_WERROR=$werror "$@" >/dev/null
@@ -33,6 +35,7 @@ run_suite() {  # run_suite <build dir> <ctest filter or ""> <targets or ""> <cma
   cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
   local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
   [[ -n "$filter" ]] && args+=(-R "$filter")
+  [[ -n "${leave_out:-}" ]] && args+=(-E "$leave_out")
   $quick && args+=(-LE realtime)
   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest "${args[@]}"
 }
@@ -48,7 +51,11 @@ fi
 
 if [[ "${CI:-}" == "true" ]]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+  # Without the tests that play through real sound servers one at a time (four minutes of the
+  # stage): the stage above runs them, and these run the same code on SDL's dummy and disk
+  # drivers.
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    leave_out='^audio_real_program$|SoundServerTest|ServerLostTest|SessionManagerLostTest' \
     run_suite build-asan "" "" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=address,undefined \
       -DCORVANE_BUILD_APP=ON
   echo "== ThreadSanitizer (audio, the window, the program)"
