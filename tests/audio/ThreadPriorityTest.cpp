@@ -18,15 +18,21 @@ namespace {
 
 int NiceOfThisThread() { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); }
 
-TEST(ThreadPriority, ARequestChangesOnlyTheCallingThreadAndOnlyWhenGranted) {
-  const int callerBefore = NiceOfThisThread();
-  int before = 0, after = 0;
+// RaiseThreadPriority on a new thread, with that thread's nice value before and after.
+bool RaiseOnAThreadOfItsOwn(int& before, int& after) {
   bool granted = false;
   std::thread([&] {
     before = NiceOfThisThread();
     granted = RaiseThreadPriority();
     after = NiceOfThisThread();
   }).join();
+  return granted;
+}
+
+TEST(ThreadPriority, ARequestChangesOnlyTheCallingThreadAndOnlyWhenGranted) {
+  const int callerBefore = NiceOfThisThread();
+  int before = 0, after = 0;
+  const bool granted = RaiseOnAThreadOfItsOwn(before, after);
   if (granted) {
     EXPECT_LT(after, before);
   } else {
@@ -65,12 +71,7 @@ TEST(ThreadPriority, TheDesktopsRealtimeKitGrantsItWhereItRuns) {
   ASSERT_EQ(getrlimit(RLIMIT_NICE, &nice), 0);
   ASSERT_EQ(nice.rlim_cur, 0u) << "the nice value must be out of reach by itself";
   int before = 0, after = 0;
-  bool granted = false;
-  std::thread([&] {
-    before = NiceOfThisThread();
-    granted = RaiseThreadPriority();
-    after = NiceOfThisThread();
-  }).join();
+  const bool granted = RaiseOnAThreadOfItsOwn(before, after);
   EXPECT_TRUE(granted);
   EXPECT_LT(after, before);
 }
