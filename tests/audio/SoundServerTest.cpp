@@ -144,6 +144,33 @@ class SoundServerTest : public ::testing::Test {
   TempDir files;
 };
 
+// SDL's PipeWire driver can crash destroying a stream it is still setting up: a device closed
+// the moment it opened is first called back, silent, and only then closed by SDL, while the
+// window is told it closed at once. A late open closed again before it ended comes the same way.
+TEST_F(SoundServerTest, OnPipeWiresDriverADeviceClosedAtOnceRunsBeforeSdlClosesIt) {
+  if (!Installed("pipewire")) GTEST_SKIP() << "PipeWire is not installed";
+  SoundServer server("pipewire", "pipewire");
+  SdlWaveOut backend(toolkit());
+  const WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const std::uint64_t callbacks = backend.Callbacks(), releases = backend.Releases();
+    HWAVEOUT handle = 0;
+    ASSERT_EQ(backend.Open(&handle, WAVE_MAPPER, &format, toolkit().Handle(), 0, CALLBACK_WINDOW),
+              MMSYSERR_NOERROR);
+    toolkit().TakePosted();
+    ASSERT_EQ(backend.Close(handle), MMSYSERR_NOERROR);
+    const std::vector<WindowMessage> told = toolkit().TakePosted();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().msg, MM_WOM_CLOSE);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (backend.Releases() == releases && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(2ms);
+    ASSERT_GT(backend.Releases(), releases) << "SDL did not close the device";
+    EXPECT_GT(backend.Callbacks(), callbacks) << "SDL closed a stream that had never run";
+  }
+}
+
 struct ServerKind {
   const char* name;      // as sound-server.sh knows it
   const char* driver;    // SDL's driver for it

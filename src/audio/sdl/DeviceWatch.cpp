@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace corvane {
 
@@ -96,6 +97,8 @@ SDL_AudioDeviceID SdlWaveOut::Engine::OpenFor(Device& device, const char* name) 
     return 0;
   }
   device.silence = obtained.silence;
+  device.openedAt = Clock::now();
+  device.openedFrames = device.consumed.load();
   Watch(device);  // paused is not stalled
   return id;
 }
@@ -144,7 +147,7 @@ void SdlWaveOut::Engine::Adopt(const std::shared_ptr<Device>& device, SDL_AudioD
   std::unique_lock<std::mutex> lock(device->mutex);
   if (device->closing) {
     lock.unlock();
-    if (id != 0) SDL_CloseAudioDevice(id);
+    if (id != 0) CloseSettled(*device, id);
     return;
   }
   watched.push_back(device);
@@ -168,8 +171,27 @@ void SdlWaveOut::Engine::Adopt(const std::shared_ptr<Device>& device, SDL_AudioD
 // waits on the server (a few hundred ms on PulseAudio), and no callback runs after it.
 void SdlWaveOut::Engine::Release(const std::shared_ptr<Device>& device) {
   std::erase(watched, device);
-  if (const SDL_AudioDeviceID id = device->id.exchange(0); id != 0) SDL_CloseAudioDevice(id);
+  if (const SDL_AudioDeviceID id = device->id.exchange(0); id != 0) CloseSettled(*device, id);
   releases.fetch_add(1, std::memory_order_release);
+}
+
+// SDL's PipeWire driver destroys a stream that the server is still setting up while PipeWire's
+// own thread works on it, which can crash the process (stack smashing inside libspa) or leave
+// the worker stuck: seen with a Pausa within a tenth of a second of Play. So on that driver a
+// device closed before it has taken any frames is first let run, silent, until it does, for at
+// most kSettleBound after its open; a device that has played is closed at once. Not on the
+// others: PulseAudio may take seconds to start a stream, and closes would queue up behind it.
+void SdlWaveOut::Engine::CloseSettled(Device& device, SDL_AudioDeviceID id) {
+  constexpr auto kSettleBound = std::chrono::milliseconds(500);
+  constexpr auto kSettleStep = std::chrono::milliseconds(5);
+  const auto settled = [&] { return device.consumed.load() != device.openedFrames; };
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver != nullptr && std::strcmp(driver, "pipewire") == 0 && !settled()) {
+    SDL_PauseAudioDevice(id, 0);  // a paused device is never called back
+    while (!settled() && Clock::now() < device.openedAt + kSettleBound)
+      std::this_thread::sleep_for(kSettleStep);
+  }
+  SDL_CloseAudioDevice(id);
 }
 
 // Runs on the worker after a callback found its device lost, when a retry is due, and every

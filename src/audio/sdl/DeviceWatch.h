@@ -51,6 +51,9 @@ struct SdlWaveOut::Device {
   // the device has stopped taking frames; the worker clears it once a device plays again.
   std::atomic<bool> lost{false};
   std::atomic<std::uint64_t> consumed{0};  // frames the device has asked the callback for
+  // When SDL last opened it, and `consumed` then: see Engine::CloseSettled.
+  Clock::time_point openedAt{};
+  std::uint64_t openedFrames = 0;
   std::uint32_t frameBytes = 1;
   // The worker's own: when to look for a device again, whether the failure was told, and the
   // watch on the device's progress (see kStallCheck).
@@ -137,6 +140,7 @@ struct SdlWaveOut::Engine {
   static bool Stalled(Device& device, Clock::time_point now);
   void Adopt(const std::shared_ptr<Device>& device, SDL_AudioDeviceID id);
   void Release(const std::shared_ptr<Device>& device);
+  static void CloseSettled(Device& device, SDL_AudioDeviceID id);
   Clock::time_point Tick();
 };
 

@@ -65,7 +65,7 @@ SdlWaveOut::~SdlWaveOut() {
       [engine = engine_, open](BoundedWorker::Ticket&) {
         for (const auto& device : engine->watched)
           if (const SDL_AudioDeviceID id = device->id.exchange(0); id != 0)
-            SDL_CloseAudioDevice(id);
+            Engine::CloseSettled(*device, id);
         engine->watched.clear();
         if (engine->audioReady) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         engine->audioReady = false;
