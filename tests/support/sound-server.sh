@@ -100,12 +100,21 @@ start_pipewire() {
     die "the null sink did not become the default"
 }
 
+# Whether PID still runs. A process that has ended stays a zombie until its parent reaps it, and
+# these were left to the system's init, which may take seconds to: a zombie counts as ended.
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }  # the state follows the command's name, which may hold spaces
+  [[ ${stat%% *} != Z ]]
+}
+
 stop_pid() {
   local pid=$1 signal=${2:-TERM}
-  [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
+  [[ -n $pid ]] && running "$pid" || return 0
   kill "-$signal" "$pid" 2>/dev/null || true
   for _ in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    running "$pid" || return 0
     sleep 0.1
   done
   kill -KILL "$pid" 2>/dev/null || true
