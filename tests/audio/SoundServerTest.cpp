@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -71,6 +72,8 @@ class SoundServer {
   void Suspend(bool suspended) {
     ASSERT_EQ(Script("suspend " + dir_ + (suspended ? " 1" : " 0")), 0);
   }
+  // Records what the null sink plays into `file` (raw 16-bit stereo) until the server stops.
+  void Record(const std::string& file) { ASSERT_EQ(Script("record " + dir_ + " " + file), 0); }
 
  private:
   TempDir folder_;
@@ -78,6 +81,16 @@ class SoundServer {
 };
 
 bool Installed(const char* kind) { return Script(std::string("available ") + kind) == 0; }
+
+// The frames of a recording so far that are not silence.
+long Heard(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  long heard = 0;
+  char frame[4];
+  while (in.read(frame, sizeof frame))
+    if (frame[0] != 0 || frame[1] != 0 || frame[2] != 0 || frame[3] != 0) ++heard;
+  return heard;
+}
 
 class SoundServerTest : public ::testing::Test {
  protected:
@@ -361,6 +374,15 @@ TEST_P(SessionManagerLostTest, IsALostDeviceThatHoldsThePlaceAndPlaysOnceItIsBac
   ASSERT_TRUE(PlaysOn(40)) << "the sound did not come back by itself";
   std::printf("      %s: 40 blocks played %.2f s after WirePlumber restarted\n", GetParam(),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - revived).count());
+  // And it is heard: the sink plays what the position says (half a second of it, with room
+  // for the recorder's own start). Recorded only from here: a recording stream that lives
+  // through the session manager's restart leaves pipewire-pulse answering no client at all
+  // in about a third of the runs, with no player there either.
+  const std::string capture = (files.path() / "after.raw").string();
+  server.Record(capture);
+  EXPECT_TRUE(LoopUntil([&] { return Heard(capture) > 44100 / 2; }, 5s))
+      << "the position moves on, but the sink plays nothing (" << Heard(capture)
+      << " frames heard)";
   PauseCommand();
   ASSERT_TRUE(StatusIs("Riproduzione interrotta"));
 }

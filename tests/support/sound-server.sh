@@ -13,6 +13,8 @@
 #   sound-server.sh revive DIR [PIECE] starts again what `kill` ended
 #   sound-server.sh suspend DIR 1|0    suspends the null sink, or lets it run again, as
 #                                      pasuspender and session managers do
+#   sound-server.sh freeze DIR 1|0     the server stops answering (SIGSTOP) with its
+#                                      connections open, as a server that hangs, or goes on
 #   sound-server.sh record DIR FILE    records the null sink's monitor to FILE (raw s16le
 #                                      stereo 44.1 kHz) in the background, until `stop`
 #   sound-server.sh stop DIR           ends everything started in DIR
@@ -113,6 +115,7 @@ stop_pid() {
   local pid=$1 signal=${2:-TERM}
   [[ -n $pid ]] && running "$pid" || return 0
   kill "-$signal" "$pid" 2>/dev/null || true
+  kill -CONT "$pid" 2>/dev/null || true  # a frozen one too
   for _ in $(seq 30); do
     running "$pid" || return 0
     sleep 0.1
@@ -160,6 +163,13 @@ case $command in
       pipewire-bare) start_pipewire_daemons "$dir" 1 ;;
     esac
     ;;
+  freeze)
+    dir=${2:?freeze DIR 1|0} state=${3:?freeze DIR 1|0}
+    for name in pulseaudio pipewire-pulse wireplumber pipewire; do
+      pid=$(pid_of "$name" "$dir")
+      [[ -n $pid ]] && kill "-$( ((state)) && echo STOP || echo CONT)" "$pid" 2>/dev/null || true
+    done
+    ;;
   suspend)
     dir=${2:?suspend DIR 1|0} state=${3:?suspend DIR 1|0}
     in_env "$dir" pactl suspend-sink "$sink" "$state"
@@ -175,5 +185,5 @@ case $command in
     tac "$dir/pids" | while read -r _ pid; do stop_pid "$pid"; done
     : >"$dir/pids"
     ;;
-  *) die "usage: sound-server.sh start|env|kill|revive|suspend|record|stop|available ..." ;;
+  *) die "usage: sound-server.sh start|env|kill|revive|freeze|suspend|record|stop|available ..." ;;
 esac
