@@ -59,14 +59,6 @@ cleanup() {
 }
 trap cleanup EXIT
 die() { echo "measure-windows.sh: $*" >&2; exit 1; }
-wait_for() {
-  local until=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < until)) || return 1
-    sleep 0.1
-  done
-}
 ticks() {  # utime + stime of a process, in clock ticks
   local stat
   read -r stat <"/proc/$1/stat"

@@ -124,16 +124,6 @@ die() {
   exit 1
 }
 
-# Polls a command for up to $1 seconds.
-wait_for() {
-  local timeout=$1
-  shift
-  local until=$((SECONDS + timeout))
-  until "$@"; do
-    ((SECONDS < until)) || return 1
-    sleep 0.05
-  done
-}
 
 # --- the test file -------------------------------------------------------------------------
 if [[ -z $wave ]]; then
