@@ -24,6 +24,9 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+# nobody runs a copy in this folder: the build may lie where only root can reach (a clone in a
+# folder from mktemp -d, say).
+install -m 755 "$program" "$dir/tests"
 bus=unix:path=$dir/system_bus_socket
 cat >"$dir/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -61,7 +64,7 @@ has org.freedesktop.RealtimeKit1 || { echo "FAIL: rtkit-daemon is not on the bus
 status=0
 runuser -u nobody -- env -u DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS="$bus" \
   CORVANE_RTKIT_BUS="$bus" prlimit --nice=0:0 dbus-run-session -- \
-  "$program" --gtest_filter=ThreadPriority.TheDesktopsRealtimeKitGrantsItWhereItRuns \
+  "$dir/tests" --gtest_filter=ThreadPriority.TheDesktopsRealtimeKitGrantsItWhereItRuns \
   2>&1 | grep -v 'fd limit' || status=${PIPESTATUS[0]}
 grep -q 'high priority at nice level' "$dir/rtkit.log" ||
   { echo "FAIL: rtkit made nothing high priority"; cat "$dir/rtkit.log"; exit 1; }
